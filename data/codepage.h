@@ -1,0 +1,16 @@
+// Conversion between wide text and the system code page. The program's
+// code page is GB18030: it equals GB2312 wherever GB2312 can hold the text
+// and loses nothing elsewhere.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+namespace codepage {
+
+QString toWide(QByteArrayView bytes);
+QByteArray toBytes(QStringView text);
+
+} // namespace codepage

@@ -1,0 +1,19 @@
+// Maps over the loaded character tables, so that a lookup by GB code or by
+// glyph need not scan every row. Each answers exactly as a scan of the table
+// would: where several rows match, the last one wins. The loaders rebuild
+// them whenever they change gbDatabase or gbSortTable.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+void rebuildLookupIndex();
+
+// Last gbDatabase row whose gbcode equals code, or 0.
+int lastRowWithCode(const QString &code);
+// Every gbDatabase row whose gbcode equals code, in row order.
+const QList<int> &rowsWithCode(const QString &code);
+// Last gbDatabase row whose gbUCGlyph equals glyph, or 0.
+int lastRowWithGlyph(const QString &glyph);
+// Last gbSortTable position whose gbcode equals code, or 0.
+int lastPositionWithCode(const QString &code);

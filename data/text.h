@@ -1,0 +1,26 @@
+// Text rules shared by the loaders and the command line.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// Without leading and trailing characters of code 32 or less.
+inline QString trimmed32(QStringView s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b].unicode() <= 32)
+        ++b;
+    while (e > b && s[e - 1].unicode() <= 32)
+        --e;
+    return s.mid(b, e - b).toString();
+}
+
+// Only the letters A to Z change.
+inline QString lowerAscii(QStringView s)
+{
+    QString out = s.toString();
+    for (QChar &c : out)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    return out;
+}

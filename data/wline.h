@@ -1,0 +1,50 @@
+// The UTF-16 data files: two leading bytes, then lines of little-endian code
+// units, each line ended by the unit 0x000D and one more unit that is never
+// looked at. In the encoded files every content unit is stored with 13913
+// added (modulo 65536); the line end is stored plain.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+inline constexpr quint16 kEncodingOffset = 13913;
+
+// A data file read as a plain sequence of bytes. The whole file is read in
+// one go when the first byte is needed; the readers then walk the buffer.
+class ByteFile {
+public:
+    // Opens read-only; throws DataError naming the file when it cannot.
+    void open(const QString &path);
+    void close();
+    bool isOpen() const { return m_open; }
+    bool atEnd();
+    // Reads and drops n bytes; throws "Read beyond end of file" when short.
+    void skip(qsizetype n);
+    const QString &path() const { return m_path; }
+    int linesRead() const { return m_lines; }
+
+private:
+    friend bool readUnits(ByteFile &, QString *, QString *);
+    void load();
+
+    QString m_path;
+    QByteArray m_data;
+    qsizetype m_pos = 0;
+    int m_lines = 0;
+    bool m_open = false;
+    bool m_loaded = false;
+};
+
+// Reads the next line without its line end. At the end of the file `line`
+// keeps its value. A line cut off by the end of the file throws
+// "Read beyond end of file" naming the file and line.
+void ReadWLine(ByteFile &file, QString &line);
+// The same for an encoded file: `line` receives the decoded text.
+void ReadEncWLine(ByteFile &file, QString &line);
+// Decodes every unit of a line that was read plain.
+QString DecodeWStr(QStringView s);
+
+// Trace hook and text writer of the loaders; both keep nothing.
+inline void DebugTrace(QStringView, QStringView = {}) {}
+inline void WriteWStr(QStringView) {}

@@ -1,0 +1,162 @@
+#include "fixtures.h"
+
+#include "codepage.h"
+#include "contains_index.h"
+#include "lookup_index.h"
+#include "wline.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <algorithm>
+
+QByteArray dataFileBytes(const QStringList &lines, bool encoded)
+{
+    QByteArray out("\xFF\xFE", 2);
+    auto unit = [&out](quint16 u) {
+        out.append(char(u & 0xFF));
+        out.append(char(u >> 8));
+    };
+    for (const QString &line : lines) {
+        for (QChar c : line)
+            unit(encoded ? quint16(c.unicode() + kEncodingOffset) : c.unicode());
+        unit(0x000D);
+        unit(0x000A);
+    }
+    return out;
+}
+
+QString databaseLine(const gbDBrec &r)
+{
+    // wubi and py are stored with a "-" after every item.
+    auto stored = [](const QString &list) {
+        QStringList items = list.split(u'-');
+        std::reverse(items.begin(), items.end());
+        return list.isEmpty() ? QString() : items.join(u'-') + u'-';
+    };
+    return QStringList{r.gbcode, r.intuni, r.utf8uni, r.big5code, r.gbcoord, r.cangjie, r.english,
+                       r.fourcorner, r.totalstrokes, r.indonesian, stored(r.wubi), stored(r.py),
+                       r.equbig5code, r.equbig5intuni, r.gbUCGlyph, r.equbig5UCglpyh}
+        .join(QStringLiteral("##"));
+}
+
+std::vector<gbDBrec> syntheticRows(int count)
+{
+    std::vector<gbDBrec> rows;
+    for (int hi = 0xB0; hi <= 0xF7 && int(rows.size()) < count; ++hi) {
+        for (int lo = 0xA1; lo <= 0xFE && int(rows.size()) < count; ++lo) {
+            if (hi == 0xD7 && lo >= 0xFA)
+                continue;
+            const char bytes[2] = {char(hi), char(lo)};
+            const QString glyph = codepage::toWide(QByteArrayView(bytes, 2));
+            gbDBrec r;
+            r.gbcode = QStringLiteral("%1%2").arg(hi, 2, 16).arg(lo, 2, 16).toUpper();
+            r.intuni = QStringLiteral("%1").arg(glyph[0].unicode(), 4, 16, QLatin1Char('0')).toUpper();
+            r.utf8uni = QString::fromLatin1(glyph.toUtf8().toHex().toUpper());
+            r.gbcoord = QStringLiteral("%1-%2").arg(hi - 0xA0, 2, 10, QLatin1Char('0')).arg(lo - 0xA0, 2, 10, QLatin1Char('0'));
+            r.english = QStringLiteral("meaning of %1").arg(r.gbcode);
+            r.fourcorner = QStringLiteral("%1").arg((hi * 94 + lo) % 10000, 4, 10, QLatin1Char('0'));
+            r.wubi = QStringLiteral("code%1").arg(r.gbcode.toLower());
+            r.py = QStringLiteral("py%1").arg(lo % 5 + 1);
+            r.gbUCGlyph = glyph;
+            r.equbig5UCglpyh = glyph;
+            rows.push_back(r);
+        }
+    }
+    std::sort(rows.begin(), rows.end(), [](const gbDBrec &a, const gbDBrec &b) { return a.gbUCGlyph < b.gbUCGlyph; });
+    return rows;
+}
+
+QByteArray sortIndexFor(const std::vector<gbDBrec> &rows)
+{
+    std::vector<std::pair<QString, int>> order;
+    for (size_t i = 0; i < rows.size(); ++i)
+        order.emplace_back(rows[i].gbcode, int(i + 1));
+    std::sort(order.begin(), order.end());
+    QByteArray out;
+    for (size_t k = 0; k < order.size(); ++k)
+        out += QStringLiteral("%1:%2:%3:%3\r\n").arg(k + 1).arg(order[k].first).arg(order[k].second).toLatin1();
+    return out;
+}
+
+Workdir::Workdir()
+    : m_previous(QDir::currentPath())
+{
+    QDir(m_dir.path()).mkpath(QStringLiteral("table"));
+    QDir(m_dir.path()).mkpath(QStringLiteral("chid"));
+    QDir::setCurrent(m_dir.path());
+}
+
+Workdir::~Workdir()
+{
+    QDir::setCurrent(m_previous);
+}
+
+QString Workdir::path(const QString &relative) const
+{
+    return m_dir.filePath(relative);
+}
+
+void Workdir::write(const QString &relative, const QByteArray &bytes) const
+{
+    QFile f(path(relative));
+    QFile::remove(f.fileName());
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write fixture %s", qPrintable(relative));
+}
+
+void Workdir::writeDatabase(const std::vector<gbDBrec> &rows) const
+{
+    QStringList lines{QStringLiteral("gbcode##intuni##...")};
+    for (const gbDBrec &r : rows)
+        lines.append(databaseLine(r));
+    write(QStringLiteral("table/gbdataenc.txt"), dataFileBytes(lines));
+    write(QStringLiteral("table/gbsort.gdx"), sortIndexFor(rows));
+}
+
+void Workdir::writeDictionary(const QStringList &lines) const
+{
+    const QStringList all = QStringList{QStringLiteral("# test dictionary")} + lines;
+    QByteArray gb;
+    for (const QString &l : all)
+        gb += codepage::toBytes(l) + "\r\n";
+    write(QStringLiteral("table/cedict.gb"), gb);
+    write(QStringLiteral("table/cedictenc.ucs"), dataFileBytes(all));
+}
+
+void resetTables()
+{
+    for (auto &r : gbDatabase) r = {};
+    for (auto &r : gbCedictTable) r = {};
+    for (auto &r : cedictEntries) r = {};
+    for (auto &r : gbSortTable) r = {};
+    for (auto &r : fcIndex) r = {};
+    for (auto &r : entryList) r.clear();
+    for (auto &r : entryListWS) r.clear();
+    gbIdx = dbIdx = memoPage = memoPageSize = entryCount = foundCount = 0;
+    memoChanged = false;
+    searchMode = 0;
+    gridCode.clear();
+    lastGridPage.clear();
+    dbHeaderLine.clear();
+    rebuildLookupIndex();
+    rebuildContainsIndex();
+}
+
+MessageBoxCatcher::MessageBoxCatcher()
+{
+    startTimer(10);
+}
+
+void MessageBoxCatcher::timerEvent(QTimerEvent *)
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        if (box && box->isVisible()) {
+            texts.append(box->text());
+            box->accept();
+        }
+    }
+}

@@ -1,0 +1,55 @@
+// Data files written by the tests themselves, in a temporary working folder.
+#pragma once
+
+#include "tables.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <vector>
+
+// The bytes of a UTF-16 data file: two leading bytes, then each line with its
+// units stored plain or encoded, ended by 0D 00 0A 00.
+QByteArray dataFileBytes(const QStringList &lines, bool encoded = true);
+
+// A database line: sixteen fields joined by "##".
+QString databaseLine(const gbDBrec &r);
+
+// Records for the first `count` GB2312 hanzi in GB order, each with its real
+// code, glyph and code point, and made-up readings; returned in Unicode order
+// as the database file holds them.
+std::vector<gbDBrec> syntheticRows(int count = kGbChars);
+
+// The index lines "k:CODE:row:row" for rows in Unicode order.
+QByteArray sortIndexFor(const std::vector<gbDBrec> &rows);
+
+// A temporary working folder with a table/ and chid/ folder; the process
+// works in it while the object lives.
+class Workdir {
+public:
+    Workdir();
+    ~Workdir();
+    QString path(const QString &relative) const;
+    void write(const QString &relative, const QByteArray &bytes) const;
+    // Database file (encoded) and index for rows.
+    void writeDatabase(const std::vector<gbDBrec> &rows) const;
+    // Both dictionary files: a title line, then the lines.
+    void writeDictionary(const QStringList &lines) const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_previous;
+};
+
+// Clears every global table, as at program start.
+void resetTables();
+
+// Answers every message box that opens, remembering its text.
+class MessageBoxCatcher : public QObject {
+public:
+    MessageBoxCatcher();
+    QStringList texts;
+
+private:
+    void timerEvent(QTimerEvent *) override;
+};

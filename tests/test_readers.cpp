@@ -1,0 +1,191 @@
+// The line readers, the list normaliser, the number rule and the GB key.
+#include "cedict.h"
+#include "codepage.h"
+#include "errors.h"
+#include "fixtures.h"
+#include "gbdatabase.h"
+#include "number.h"
+#include "wline.h"
+
+#include <QtTest>
+
+class TestReaders : public QObject {
+    Q_OBJECT
+private slots:
+    void readWLine_data();
+    void readWLine();
+    void encodedLineDecodes();
+    void endOfFileLeavesLine();
+    void splitCodeList_data();
+    void splitCodeList();
+    void parseInteger_data();
+    void parseInteger();
+    void gbKey_data();
+    void gbKey();
+
+private:
+    Workdir m_dir;
+};
+
+// Raw bytes after the two leading ones; the lines the plain reader returns,
+// or the error it ends with.
+void TestReaders::readWLine_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("error");
+    const QString beyond = QStringLiteral("Read beyond end of file");
+    QTest::newRow("two lines") << QByteArray("A\0B\0\r\0\n\0C\0\r\0\n\0", 14) << QStringList{"AB", "C"} << QString();
+    QTest::newRow("empty line") << QByteArray("\r\0\n\0\r\0\n\0", 8) << QStringList{"", ""} << QString();
+    QTest::newRow("unit after 0D 00 is swallowed") << QByteArray("X\0\r\0A\0Y\0\r\0\n\0", 12) << QStringList{"X", "Y"} << QString();
+    QTest::newRow("lone 0A is content") << QByteArray("X\0\n\0Y\0\r\0\n\0", 10) << QStringList{"X\nY"} << QString();
+    QTest::newRow("0D 4E is content") << QByteArray("\rN\r\0\n\0", 6) << QStringList{QString(QChar(0x4E0D))} << QString();
+    QTest::newRow("no line end") << QByteArray("A\0\r\0\n\0B\0", 8) << QStringList{"A"} << beyond;
+    QTest::newRow("odd byte count") << QByteArray("A\0\r\0\n\0B", 7) << QStringList{"A"} << beyond;
+    QTest::newRow("line end cut short") << QByteArray("A\0\r\0", 4) << QStringList{} << beyond;
+}
+
+void TestReaders::readWLine()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, error);
+    m_dir.write(QStringLiteral("t.dat"), QByteArray("\xFF\xFE", 2) + bytes);
+    ByteFile f;
+    f.open(QStringLiteral("t.dat"));
+    f.skip(2);
+    QStringList got;
+    QString message;
+    try {
+        while (!f.atEnd()) {
+            QString line = QStringLiteral("unchanged");
+            ReadWLine(f, line);
+            got.append(line);
+        }
+    } catch (const DataError &e) {
+        message = e.message();
+    }
+    QCOMPARE(got.mid(0, lines.size()), lines);
+    if (error.isEmpty()) {
+        QCOMPARE(message, QString());
+        QCOMPARE(got.size(), lines.size());
+    } else {
+        // The message names the file and the line that was cut off.
+        QCOMPARE(message, QStringLiteral("t.dat line %1: %2").arg(lines.size() + 1).arg(error));
+    }
+}
+
+void TestReaders::encodedLineDecodes()
+{
+    // A stored unit below the offset wraps to the top of the range.
+    const QString text = QStringLiteral("一B") + QChar(0xFFFF);
+    m_dir.write(QStringLiteral("e.dat"), dataFileBytes({text}, true));
+    ByteFile f;
+    f.open(QStringLiteral("e.dat"));
+    f.skip(2);
+    QString line;
+    ReadEncWLine(f, line);
+    QCOMPARE(line, text);
+
+    f.open(QStringLiteral("e.dat"));
+    f.skip(2);
+    QString raw;
+    ReadWLine(f, raw);
+    QCOMPARE(DecodeWStr(raw), text);
+    QCOMPARE(raw[2].unicode(), quint16(0xFFFF + kEncodingOffset));
+}
+
+void TestReaders::endOfFileLeavesLine()
+{
+    m_dir.write(QStringLiteral("one.dat"), dataFileBytes({QStringLiteral("only")}, true));
+    ByteFile f;
+    f.open(QStringLiteral("one.dat"));
+    f.skip(2);
+    QString line;
+    ReadEncWLine(f, line);
+    ReadEncWLine(f, line);
+    QCOMPARE(line, QStringLiteral("only"));
+    ReadWLine(f, line);
+    QCOMPARE(line, QStringLiteral("only"));
+}
+
+void TestReaders::splitCodeList_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("held");
+    QTest::newRow("duplicates, reversed") << "a-b-a-c-" << "c-b-a";
+    QTest::newRow("one item") << "a-" << "a";
+    QTest::newRow("lone dash") << "-" << "";
+    QTest::newRow("no dash") << "a" << "";
+    QTest::newRow("text after last dash dropped") << "a-b" << "a";
+    QTest::newRow("empty item joined last") << "a--" << "-a";
+    QTest::newRow("Z never survives") << "Z-a-Z-" << "a";
+    QTest::newRow("case matters") << "A-a-" << "a-A";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestReaders::splitCodeList()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, held);
+    QCOMPARE(SplitCodeList(stored), held);
+}
+
+void TestReaders::parseInteger_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("decimal") << "12" << 12 << true;
+    QTest::newRow("leading blanks and sign") << "  -7" << -7 << true;
+    QTest::newRow("plus") << "+3" << 3 << true;
+    QTest::newRow("dollar hex") << "$1F" << 31 << true;
+    QTest::newRow("x hex") << "x1" << 1 << true;
+    QTest::newRow("X hex") << "XA" << 10 << true;
+    QTest::newRow("0x hex") << "0x10" << 16 << true;
+    QTest::newRow("0X hex") << "0Xff" << 255 << true;
+    QTest::newRow("max") << "2147483647" << 2147483647 << true;
+    QTest::newRow("min") << "-2147483648" << int(-2147483648LL) << true;
+    QTest::newRow("too large") << "2147483648" << 0 << false;
+    QTest::newRow("trailing blank") << "12 " << 0 << false;
+    QTest::newRow("letters") << "12a" << 0 << false;
+    QTest::newRow("empty") << "" << 0 << false;
+    QTest::newRow("sign only") << "-" << 0 << false;
+    QTest::newRow("prefix only") << "$" << 0 << false;
+    QTest::newRow("dot") << "." << 0 << false;
+    QTest::newRow("four-corner pattern") << "12x4" << 0 << false;
+}
+
+void TestReaders::parseInteger()
+{
+    QFETCH(QString, text);
+    QFETCH(int, value);
+    QFETCH(bool, ok);
+    const auto got = ::parseInteger(text);
+    QCOMPARE(got.has_value(), ok);
+    if (ok)
+        QCOMPARE(*got, value);
+}
+
+void TestReaders::gbKey_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("word") << "中国 中國 [zhong1 guo2] /China/" << "D6D0";
+    QTest::newRow("single character") << "啊 啊 [a1] /interjection/" << "B0A1";
+    QTest::newRow("leading blanks trimmed") << "  中 [zhong1] /middle/" << "D6D0";
+    QTest::newRow("one character right before [") << "中[zhong1]" << "";
+    QTest::newRow("no [") << "中国 中國 /China/" << "";
+    QTest::newRow("[ first") << "[x] /y/" << "";
+    QTest::newRow("ascii headword") << "AB [a] /x/" << "4142";
+}
+
+void TestReaders::gbKey()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, key);
+    QCOMPARE(::gbKey(codepage::toBytes(line)), key);
+}
+
+QTEST_GUILESS_MAIN(TestReaders)
+#include "test_readers.moc"

@@ -1,0 +1,34 @@
+# Shared by ./run and ./test: installs what is missing and builds.
+# Sourced, not run; expects the repository root as working directory.
+
+# Qt and a compiler; fonts of the kinds the windows ask for (Hei, Song, Kai,
+# Ming with the traditional forms, Liberation for the Latin faces).
+TAVREL_PACKAGES=(cmake g++ make qt6-base-dev
+  fonts-wqy-microhei fonts-arphic-gbsn00lp fonts-arphic-gkai00mp fonts-arphic-uming fonts-liberation)
+# The sources the data generator reads.
+TAVREL_DATA_PACKAGES=(python3 unicode-data rime-data-wubi libopencc-data opencc rime-essay npm)
+
+install_missing() {
+  local missing=()
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  # npm may come with Node.js from outside Debian's packages.
+  if [[ " ${missing[*]} " == *" npm "* ]] && command -v npm >/dev/null; then
+    missing=("${missing[@]/npm}")
+  fi
+  missing=($(printf '%s\n' "${missing[@]}" | grep -v '^$' || true))
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build() {
+  local dir=$1 type=$2
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE="$type" >/dev/null
+  cmake --build "$dir" -j"$(nproc)"
+}

@@ -1,0 +1,16 @@
+// The window asks for the faces of a Chinese Windows desktop; each is mapped
+// to an installed face of the same kind, with a Chinese face behind it for
+// the hanzi a Latin face lacks.
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+void installFontSubstitutes();
+
+// The requested family followed by the faces that stand in for it.
+QStringList fontChain(const QString &family);
+
+// A font of the given family at a pixel height.
+QFont pixelFont(const QString &family, int px, bool bold = false);

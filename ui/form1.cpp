@@ -1,0 +1,262 @@
+// Start-up, shutdown, the loaders behind their buttons, and the window's
+// shared helpers.
+#include "form1.h"
+
+#include "cedict.h"
+#include "codepage.h"
+#include "enlarge.h"
+#include "errors.h"
+#include "gbdatabase.h"
+#include "lookup_index.h"
+#include "pagegrid.h"
+#include "paths.h"
+#include "tables.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QMessageBox>
+#include <QSaveFile>
+
+namespace {
+ByteFile gbDataFile; // held from start-up on; every load reopens it
+QFile dbErrorFile;
+} // namespace
+
+TForm1::TForm1(QWidget *parent)
+    : QWidget(parent)
+{
+    buildControls();
+    connectHandlers();
+    FormCreate();
+    m_enlarge = new TformEnlarge(this);
+}
+
+TForm1::~TForm1()
+{
+    delete m_enlarge;
+    if (dbErrorFile.isOpen())
+        dbErrorFile.close();
+}
+
+void TForm1::connectHandlers()
+{
+    auto on = [this](QPushButton *b, void (TForm1::*handler)()) {
+        connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+    };
+    on(btInitData, &TForm1::btInitDataClick);
+    on(btShowProp, &TForm1::btShowPropClick);
+    on(btGBSort, &TForm1::btGBSortClick);
+    on(btShowGBGrid, &TForm1::btShowGBGridClick);
+    on(btReadCedic, &TForm1::btReadCedicClick);
+    on(btAbout, &TForm1::btAboutClick);
+    on(btNext, &TForm1::btNextClick);
+    on(btPrev, &TForm1::btPrevClick);
+    on(TntButton1, &TForm1::TntButton1Click);
+    on(TntButton2, &TForm1::TntButton2Click);
+    on(TntButton9, &TForm1::TntButton2Click);
+    on(TntButton3, &TForm1::TntButton3Click);
+    on(TntButton4, &TForm1::TntButton4Click);
+    on(TntButton5, &TForm1::TntButton5Click);
+    on(TntButton10, &TForm1::TntButton5Click);
+    on(TntButton6, &TForm1::TntButton6Click);
+    on(btMemoUp, &TForm1::btMemoUpClick);
+    on(btMemoDown, &TForm1::btMemoDownClick);
+    on(btEnlarge, &TForm1::btEnlargeClick);
+    on(btRun, &TForm1::btRunClick);
+    on(TntButton7, &TForm1::TntButton7Click);
+    on(TntButton8, &TForm1::TntButton8Click);
+    on(btSaveAll, &TForm1::btSaveAllClick);
+    on(btSaveMemo, &TForm1::btSaveMemoClick);
+    for (QPushButton *key : keypad)
+        connect(key, &QPushButton::clicked, this, [this, key] { bt1Click(key); });
+    connect(CharsGrid, &GbPageGrid::gridClick, this, &TForm1::CharsGridClick);
+    connect(TntEdit3, &QLineEdit::textChanged, this, &TForm1::TntEdit3Change);
+    // Enter runs what the button beside the edit runs.
+    connect(edCommand, &QLineEdit::returnPressed, this, &TForm1::btRunClick);
+    connect(Myglyph, &QLineEdit::returnPressed, this, &TForm1::TntButton7Click);
+    edCommand->installEventFilter(this);
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == edCommand && event->type() == QEvent::MouseButtonPress)
+        edCommandClick();
+    else if (watched == Memo1->viewport() && event->type() == QEvent::MouseButtonDblClick)
+        Memo1DblClick();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::setStatus(const QString &text, bool repaintNow)
+{
+    setCaption(StatusMsg, text);
+    if (repaintNow)
+        StatusMsg->repaint();
+}
+
+void TForm1::showError(const QString &text)
+{
+    QMessageBox::warning(this, QStringLiteral("Tavrel"), text);
+}
+
+void TForm1::showMessage(const QString &text)
+{
+    QMessageBox::information(this, QStringLiteral("Tavrel"), text);
+}
+
+void TForm1::guarded(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const DataError &e) {
+        showError(e.message());
+    }
+}
+
+void TForm1::FormCreate()
+{
+    memoChanged = false;
+    memoPageSize = 15;
+    setMode(1, QStringLiteral("Search Mode Pinyin"), QStringLiteral("Enter pinyin here"));
+    rebuildLookupIndex();
+    try {
+        dbErrorFile.setFileName(paths::errorLog);
+        if (!dbErrorFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw DataError(QStringLiteral("%1: cannot create the error log (%2)")
+                                .arg(paths::errorLog, dbErrorFile.errorString()));
+        m_errorLogOpen = true;
+        gbDataFile.open(paths::gbData); // read-only: the program never writes it
+        setKeypadCaptions();
+        loadDatabase(true);
+        loadCedict();
+        ShowProps();
+        gridCode = QStringLiteral("B0A0");
+        lastGridPage.clear();
+        setCaption(TntLabel10, QStringLiteral("Tavrel"));
+    } catch (const DataError &e) {
+        showError(e.message());
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    FormClose();
+    QWidget::closeEvent(event);
+    if (m_enlarge)
+        m_enlarge->close();
+}
+
+void TForm1::FormClose()
+{
+    btSaveAllClick();
+}
+
+void TForm1::btSaveAllClick()
+{
+    setStatus(QStringLiteral("Saving to Database ...") + QString(31, u' '), true);
+    if (dbErrorFile.isOpen())
+        dbErrorFile.close();
+    m_errorLogOpen = false;
+    setStatus(QStringLiteral("Saving to Database, Done!"), true);
+}
+
+void TForm1::loadDatabase(bool encoded)
+{
+    setStatus(encoded ? QStringLiteral("Init Tavrel - Starting...") : QStringLiteral("Read GB Database - Starting..."), true);
+    gbDataFile.open(paths::gbData);
+    GbDatabaseLoad load = readGbDatabase(gbDataFile, paths::gbSort, encoded);
+    setStatus(QStringLiteral("Read GB Database OK. Next Click on Read Cedict for Dict-Entries!"));
+    commitGbDatabase(std::move(load));
+    ShowProps();
+}
+
+void TForm1::btInitDataClick()
+{
+    guarded([this] { loadDatabase(true); });
+}
+
+void TForm1::ReadGBDatabase()
+{
+    guarded([this] { loadDatabase(false); });
+}
+
+void TForm1::loadCedict()
+{
+    setStatus(QStringLiteral("Cedict Reading ...") + QString(91, u' '), true);
+    CedictLoad load = readCedict(paths::cedictGb, paths::cedictUcs);
+    writeCedictDump(*load.entries, paths::cedictDump);
+    const int leftOut = load.leftOut;
+    if (load.lines > 0)
+        btDule->setText(load.lastGlyph);
+    commitCedict(std::move(load));
+    setStatus(QStringLiteral("Cedict Read, Done!"), true);
+    if (leftOut > 0)
+        showMessage(QStringLiteral("%1 holds more lines than the dictionary's %2: the last %3 were left out.")
+                        .arg(paths::cedictGb)
+                        .arg(kCedictCapacity)
+                        .arg(leftOut));
+}
+
+void TForm1::ReadCedicFile()
+{
+    guarded([this] { loadCedict(); });
+}
+
+void TForm1::btReadCedicClick()
+{
+    ReadCedicFile();
+}
+
+void TForm1::btAboutClick()
+{
+    QMessageBox::information(this, QStringLiteral("About Tavrel"),
+                             QStringLiteral("Tavrel v.2.35\n\nChinese Character Browser and Dictionary\n"
+                                            "for the 6763 hanzi of GB2312.\n\nBy the Tavrel developers."));
+}
+
+void TForm1::btGBSortClick()
+{
+    setStatus(QStringLiteral("GB Sorting ...") + QString(22, u' '), true);
+    QHash<QString, int> cedictRow;
+    for (int r = 1; r <= kGbChars; ++r)
+        cedictRow.insert(gbCedictTable[r].gbcode, r);
+    int n = 1;
+    for (int hi = 0xB0; hi <= 0xF7; ++hi) {
+        for (int lo = 0xA1; lo <= 0xFE; ++lo) {
+            const QString code = QStringLiteral("%1%2").arg(hi, 2, 16).arg(lo, 2, 16).toUpper();
+            if (const int p = lastRowWithCode(code))
+                gbSortTable[n++] = gbSortRec{code, p, cedictRow.value(code, 0)};
+        }
+    }
+    rebuildLookupIndex();
+    setStatus(QStringLiteral("GB Sorting Done!") + QString(20, u' '), true);
+}
+
+void TForm1::TntEdit3Change()
+{
+    if (dbIdx >= 1 && dbIdx <= kGbChars)
+        gbDatabase[dbIdx].indonesian = TntEdit3->text();
+}
+
+void TForm1::TntButton8Click()
+{
+    TntEdit3Change();
+}
+
+void TForm1::btSaveMemoClick()
+{
+    if (dbIdx < 1 || dbIdx > kGbChars)
+        return;
+    const gbDBrec &rec = gbDatabase[dbIdx];
+    const QString name = QStringLiteral("%1/gb%2uc%3GB.txt").arg(paths::memoDir, rec.gbcode, rec.intuni);
+    QByteArray out;
+    for (const QString &line : memoLines())
+        out += codepage::toBytes(line) + "\r\n";
+    QSaveFile f(name);
+    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit()) {
+        showError(QStringLiteral("%1: cannot write the memo file (%2)").arg(name, f.errorString()));
+        return;
+    }
+    setStatus(QStringLiteral("Saving Memo, GB%1 Done!").arg(rec.gbcode), true);
+}

@@ -1,0 +1,150 @@
+#include "pagegrid.h"
+
+#include "form1.h"
+#include "tables.h"
+#include "lookup_index.h"
+
+#include <QHeaderView>
+
+GbPageGrid::GbPageGrid(QWidget *parent)
+    : QTableWidget(7, 17, parent)
+{
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    horizontalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setMinimumSectionSize(1);
+    horizontalHeader()->setDefaultSectionSize(24);
+    verticalHeader()->setDefaultSectionSize(24);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (int r = 0; r < 7; ++r)
+        for (int c = 0; c < 17; ++c)
+            setCell(c, r, QString());
+    connect(this, &QTableWidget::currentCellChanged, this, [this](int row, int col) {
+        if (!m_inPress && row >= 1 && col >= 1)
+            emit gridClick();
+    });
+    connect(this, &QTableWidget::cellClicked, this, [this](int row, int col) {
+        if (row >= 1 && col >= 1)
+            emit gridClick();
+    });
+}
+
+void GbPageGrid::setCell(int col, int row, const QString &text)
+{
+    QTableWidgetItem *it = item(row, col);
+    if (!it) {
+        it = new QTableWidgetItem;
+        it->setTextAlignment(Qt::AlignCenter);
+        if (row == 0 || col == 0) {
+            it->setFlags(Qt::NoItemFlags); // fixed cells are never selected
+            it->setBackground(palette().button());
+            it->setForeground(palette().buttonText());
+        } else {
+            it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        }
+        setItem(row, col, it);
+    }
+    it->setText(text);
+}
+
+QString GbPageGrid::cell(int col, int row) const
+{
+    const QTableWidgetItem *it = item(row, col);
+    return it ? it->text() : QString();
+}
+
+void GbPageGrid::mousePressEvent(QMouseEvent *event)
+{
+    // A press that moves the current cell is reported by the click that
+    // follows it, not twice.
+    m_inPress = true;
+    QTableWidget::mousePressEvent(event);
+    m_inPress = false;
+}
+
+static int hexValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    return 0;
+}
+
+static QString hex2(int v)
+{
+    return QStringLiteral("%1").arg(v, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+QString TForm1::gbCodeToUni(const QString &code)
+{
+    QString c = code;
+    c.replace(u'O', u'0');
+    const QString tail = c.mid(2, 2);
+    if (c < u"B0A1" || (c >= u"D7FA" && c <= u"D7FE") || c > u"F7FE" || tail <= u"A0" || tail == u"FF")
+        return QStringLiteral("3007");
+    const int row = lastRowWithCode(c);
+    return row ? gbDatabase[row].intuni : QStringLiteral("3036");
+}
+
+void TForm1::showGBGrid()
+{
+    const QString page = TntLabel1->text().left(2);
+    setCaption(lbGBPage, QStringLiteral("GB Page : ") + page);
+    const QByteArray pageBytes = page.toLatin1();
+    if (pageBytes == lastGridPage)
+        return;
+    lastGridPage = pageBytes;
+    const QSignalBlocker block(CharsGrid);
+    CharsGrid->setRowCount(7);
+    CharsGrid->setColumnCount(17);
+    static const QString digits = QStringLiteral("0123456789ABCDEF");
+    const QString base = page + QStringLiteral("A0");
+    CharsGrid->setCell(0, 0, QStringLiteral("蔡"));
+    for (int r = 1; r <= 6; ++r) {
+        QString h = digits.mid(r + 9, 1);
+        if (base.size() > 2 && h[0] == base[2])
+            h += u'!';
+        CharsGrid->setCell(0, r, h);
+    }
+    for (int c = 1; c <= 16; ++c) {
+        QString h = digits.mid(c - 1, 1);
+        if (base.size() > 3 && h[0] == base[3])
+            h += u'!';
+        CharsGrid->setCell(c, 0, h);
+    }
+    for (int r = 1; r <= 6; ++r) {
+        for (int c = 1; c <= 16; ++c) {
+            const QString u = gbCodeToUni(page + hex2(0xA0 + 16 * (r - 1) + (c - 1)));
+            const QString u4 = u.leftJustified(4, QChar(0), true);
+            const char16_t ch = char16_t(hexValue(u4[0]) * 4096 + hexValue(u4[1]) * 256 + hexValue(u4[2]) * 16 + hexValue(u4[3]));
+            CharsGrid->setCell(c, r, QString(QChar(ch)));
+        }
+    }
+}
+
+void TForm1::CharsGridClick()
+{
+    const int r = CharsGrid->currentRow();
+    const int c = CharsGrid->currentColumn();
+    if (r < 1 || c < 1)
+        return;
+    static const QString digits = QStringLiteral("0123456789ABCDEF");
+    const QString page = TntLabel1->text().left(2);
+    lastGridPage = page.toLatin1();
+    gridCode = page + digits[r + 9] + digits[c - 1];
+    if (const int pos = lastPositionWithCode(gridCode))
+        gbIdx = pos;
+    ShowProps();
+}
+
+void TForm1::btShowGBGridClick()
+{
+    showGBGrid();
+}
