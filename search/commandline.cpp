@@ -157,7 +157,6 @@ static QStringList storeGlyphHits(const std::vector<int> &rows)
     for (auto &e : entryListWS)
         e.clear();
     QStringList glyphs;
-    QStringList lines;
     for (int r : rows) {
         if (glyphs.size() == kEntryListCapacity)
             break;

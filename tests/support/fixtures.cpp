@@ -91,7 +91,9 @@ Workdir::Workdir()
 
 Workdir::~Workdir()
 {
-    QDir::setCurrent(m_previous);
+    // A newer folder may already have been entered.
+    if (QDir::currentPath() == QDir(m_dir.path()).canonicalPath() || QDir::currentPath() == m_dir.path())
+        QDir::setCurrent(m_previous);
 }
 
 QString Workdir::path(const QString &relative) const

@@ -1,0 +1,195 @@
+// Reading the character database and the GB-order index into the tables.
+#include "errors.h"
+#include "fixtures.h"
+#include "gbdatabase.h"
+#include "paths.h"
+#include "tables.h"
+
+#include <QtTest>
+
+namespace {
+
+GbDatabaseLoad readFixture(bool encoded = true)
+{
+    ByteFile f;
+    f.open(paths::gbData);
+    return readGbDatabase(f, paths::gbSort, encoded);
+}
+
+QString failureOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const DataError &e) {
+        return e.message();
+    }
+    return {};
+}
+
+} // namespace
+
+class TestDatabase : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { resetTables(); }
+    void fullLoad();
+    void plainFile();
+    void lineShapes();
+    void shorterLoadKeepsLaterRows();
+    void indexSequence_data();
+    void indexSequence();
+    void failures_data();
+    void failures();
+
+private:
+    Workdir m_dir;
+};
+
+void TestDatabase::fullLoad()
+{
+    std::vector<gbDBrec> rows = syntheticRows();
+    rows[0].py = QStringLiteral("yi1-yi2");
+    m_dir.writeDatabase(rows);
+    gbCedictTable[5] = gbCedictRec{QStringLiteral("B0A5"), QStringLiteral("x"), "line", QStringLiteral("wide line")};
+    commitGbDatabase(readFixture());
+
+    QCOMPARE(dbHeaderLine, QStringLiteral("gbcode##intuni##..."));
+    QCOMPARE(gbDatabase[1].gbUCGlyph, QStringLiteral("一"));
+    QCOMPARE(gbDatabase[1].py, QStringLiteral("yi1-yi2"));
+    QCOMPARE(gbDatabase[kGbChars].gbcode, rows.back().gbcode);
+    QCOMPARE(gbSortTable[1].gbcode, QStringLiteral("B0A1"));
+    QCOMPARE(gbDatabase[gbSortTable[1].posGBDB].gbUCGlyph, QStringLiteral("啊"));
+    QCOMPARE(gbSortTable[kGbChars].gbcode, QStringLiteral("F7FE"));
+    QCOMPARE(gbIdx, 1);
+    QCOMPARE(dbIdx, 1);
+    // The dictionary text is emptied except its wide copy.
+    QCOMPARE(gbCedictTable[5].gbcode, QString());
+    QCOMPARE(gbCedictTable[5].gbUCGlyph, QString());
+    QCOMPARE(gbCedictTable[5].explain, QByteArray());
+    QCOMPARE(gbCedictTable[5].explainWS, QStringLiteral("wide line"));
+}
+
+void TestDatabase::plainFile()
+{
+    std::vector<gbDBrec> rows = syntheticRows(3);
+    QStringList lines{QStringLiteral("header")};
+    for (const gbDBrec &r : rows)
+        lines.append(databaseLine(r));
+    m_dir.write(paths::gbData, dataFileBytes(lines, false));
+    m_dir.write(paths::gbSort, sortIndexFor(rows));
+    GbDatabaseLoad load = readFixture(false);
+    QCOMPARE(load.rows.size(), size_t(3));
+    QCOMPARE(load.rows[0].gbUCGlyph, rows[0].gbUCGlyph);
+}
+
+void TestDatabase::lineShapes()
+{
+    const QStringList lines{
+        QStringLiteral("h"),
+        QString(), // an empty line is a row of empty fields
+        QStringLiteral("B0A1##554A"),
+        QStringLiteral("1##2##3##4##5##6##7##8##9##10##a-b-a-c-##x-##13##14##G##16##and more"),
+    };
+    m_dir.write(paths::gbData, dataFileBytes(lines));
+    m_dir.write(paths::gbSort, QByteArray());
+    GbDatabaseLoad load = readFixture();
+    QCOMPARE(load.rows.size(), size_t(3));
+    QCOMPARE(load.rows[0].gbcode, QString());
+    QCOMPARE(load.rows[0].equbig5UCglpyh, QString());
+    QCOMPARE(load.rows[1].intuni, QStringLiteral("554A"));
+    QCOMPARE(load.rows[1].utf8uni, QString());
+    QCOMPARE(load.rows[2].wubi, QStringLiteral("c-b-a"));
+    QCOMPARE(load.rows[2].py, QStringLiteral("x"));
+    QCOMPARE(load.rows[2].gbUCGlyph, QStringLiteral("G"));
+    QCOMPARE(load.rows[2].equbig5UCglpyh, QStringLiteral("16##and more"));
+}
+
+void TestDatabase::shorterLoadKeepsLaterRows()
+{
+    m_dir.writeDatabase(syntheticRows(20));
+    commitGbDatabase(readFixture());
+    const gbDBrec row15 = gbDatabase[15];
+    std::vector<gbDBrec> fewer = syntheticRows(20);
+    fewer.resize(10);
+    m_dir.writeDatabase(fewer);
+    commitGbDatabase(readFixture());
+    QCOMPARE(gbDatabase[15].gbcode, row15.gbcode);
+    QCOMPARE(gbSortTable[15].gbcode.isEmpty(), false);
+    QCOMPARE(gbDatabase[21].gbcode, QString());
+}
+
+void TestDatabase::indexSequence_data()
+{
+    QTest::addColumn<QByteArray>("index");
+    QTest::addColumn<QStringList>("codes");
+    QTest::newRow("LF and CR LF") << QByteArray("1:B0A1:2:2\n2:B0A2:1:1\r\n") << QStringList{"B0A1", "B0A2"};
+    QTest::newRow("out of sequence skipped") << QByteArray("1:B0A1:2:2\n5:B0A5:9:9\n2:B0A2:1:1\n") << QStringList{"B0A1", "B0A2"};
+    QTest::newRow("after a gap nothing more") << QByteArray("1:B0A1:2:2\n3:B0A3:1:1\n4:B0A4:1:1\n") << QStringList{"B0A1"};
+    QTest::newRow("skipped line not converted further") << QByteArray("1:B0A1:2:2\n7:X:bad:bad\n") << QStringList{"B0A1"};
+}
+
+void TestDatabase::indexSequence()
+{
+    QFETCH(QByteArray, index);
+    QFETCH(QStringList, codes);
+    m_dir.write(paths::gbSort, index);
+    const std::vector<gbSortRec> order = readGbSortIndex(paths::gbSort);
+    QStringList got;
+    for (const gbSortRec &r : order)
+        got.append(r.gbcode);
+    QCOMPARE(got, codes);
+    QCOMPARE(order[0].posGBDB, 2);
+    QCOMPARE(order[0].posCedict, 2);
+}
+
+// Every failure names the file and what is wrong, and leaves nothing read.
+void TestDatabase::failures_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QByteArray>("index");
+    QTest::addColumn<QString>("message");
+    const std::vector<gbDBrec> rows = syntheticRows(3);
+    QStringList lines{QStringLiteral("h")};
+    for (const gbDBrec &r : rows)
+        lines.append(databaseLine(r));
+    const QByteArray good = dataFileBytes(lines);
+    const QByteArray goodIndex = sortIndexFor(rows);
+
+    QTest::newRow("data line cut off") << good.chopped(4) << goodIndex
+                                       << "table/gbdataenc.txt line 4: Read beyond end of file";
+    QTest::newRow("letters in a number") << good << QByteArray("1:B0A1:1:1\n12a:B0A2:2:2\n")
+                                         << "table/gbsort.gdx line 2: \"12a\" is not a valid integer";
+    QTest::newRow("empty index line") << good << QByteArray("1:B0A1:1:1\n\n2:B0A2:2:2\n")
+                                      << "table/gbsort.gdx line 2: \"\" is not a valid integer";
+    QTest::newRow("bad row number") << good << QByteArray("1:B0A1:x:1\n")
+                                    << "table/gbsort.gdx line 1: \"x\" is not a valid integer";
+    QTest::newRow("no index file") << good << QByteArray("missing") << "table/gbsort.gdx: cannot open the file";
+
+    QStringList tooMany{QStringLiteral("h")};
+    for (int i = 0; i <= kGbChars; ++i)
+        tooMany.append(QStringLiteral("row"));
+    QTest::newRow("more rows than the table") << dataFileBytes(tooMany) << goodIndex
+                                              << "table/gbdataenc.txt holds more than 6763 data lines";
+    QByteArray longIndex;
+    for (int k = 1; k <= kGbChars + 1; ++k)
+        longIndex += QByteArray::number(k) + ":B0A1:1:1\n";
+    QTest::newRow("more positions than the table") << good << longIndex
+                                                   << "table/gbsort.gdx holds more than 6763 positions";
+}
+
+void TestDatabase::failures()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QByteArray, index);
+    QFETCH(QString, message);
+    m_dir.write(paths::gbData, data);
+    if (index == "missing")
+        QFile::remove(m_dir.path(paths::gbSort));
+    else
+        m_dir.write(paths::gbSort, index);
+    const QString got = failureOf([] { readFixture(); });
+    QVERIFY2(got.startsWith(message), qPrintable(got));
+}
+
+QTEST_GUILESS_MAIN(TestDatabase)
+#include "test_database.moc"

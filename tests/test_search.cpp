@@ -1,0 +1,657 @@
+// The command line, the pinyin, wubi and four-corner searches, the choose
+// step, the glyph search and the keypad, driven through the main window.
+#include "fixtures.h"
+#include "form1.h"
+#include "tables.h"
+
+#include <QtTest>
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// Readings, wubi codes and four-corner codes of the fixture, by database
+// row (Unicode order), as the loader holds them in memory.
+struct Fields {
+    const char *py;
+    const char *wubi;
+    const char *fourcorner;
+};
+const Fields kFields[] = {
+    {"ma1", "ggll", "1234"},           // 1
+    {"mo2-ma4", "ggl", "1294"},        // 2
+    {"man2-ma1", "abcd-ggll", "1034"}, // 3: matches only on later items
+    {"mai4", "ggla", "5234"},          // 4
+    {"ma1-mo2", "tt", "12345"},        // 5: longer four-corner code
+    {"ni3", "yy", "12"},               // 6: shorter four-corner code
+    {"ma3", "qqqq", "8888"},           // 7
+    {"Lao3-nao2", "kkkk", "8888"},     // 8
+};
+constexpr int kRows = int(std::size(kFields));
+
+std::vector<gbDBrec> fixtureRows()
+{
+    std::vector<gbDBrec> rows = syntheticRows(kRows);
+    for (int i = 0; i < kRows; ++i) {
+        rows[size_t(i)].py = QString::fromLatin1(kFields[i].py);
+        rows[size_t(i)].wubi = QString::fromLatin1(kFields[i].wubi);
+        rows[size_t(i)].fourcorner = QString::fromLatin1(kFields[i].fourcorner);
+    }
+    return rows;
+}
+
+const QString kNotFound = QStringLiteral("Not found!");
+
+} // namespace
+
+class TestSearch : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void searchLists_data();
+    void searchLists();
+    void pinyinSession();
+    void wubiSessionFromKeypad();
+    void fourCornerSession();
+    void choose_data();
+    void choose();
+    void choiceAfterRedraw_data();
+    void choiceAfterRedraw();
+    void modeWords_data();
+    void modeWords();
+    void promptGuard_data();
+    void promptGuard();
+    void clickIntoCommandLine_data();
+    void clickIntoCommandLine();
+    void keypadTypes_data();
+    void keypadTypes();
+    void loaderWords();
+    void glyphSearch_data();
+    void glyphSearch();
+
+private:
+    // Puts text into the command line and clicks Run.
+    void run(const QString &text);
+    bool press(const QStringList &captions);
+    void enterMode(int mode);
+    QString glyph(int row) const { return m_rows[size_t(row - 1)].gbUCGlyph; }
+    int rowAt(int gbPos) const;
+    int gbPos(int row) const;
+    QString card() const;
+    QString cardOf(int row) const;
+    QString state() const;
+    static QString searchState(const QString &kind);
+    QString listing(const QString &kind, const QList<int> &rows) const;
+    QStringList dictionary(const QString &meaning) const;
+
+    std::vector<gbDBrec> m_rows;
+    std::unique_ptr<Workdir> m_dir;
+    std::unique_ptr<MessageBoxCatcher> m_boxes;
+    std::unique_ptr<TForm1> m_form;
+};
+
+void TestSearch::init()
+{
+    m_rows = fixtureRows();
+    m_dir = std::make_unique<Workdir>();
+    m_dir->writeDatabase(m_rows);
+    m_dir->writeDictionary(dictionary(QStringLiteral("old")));
+    m_boxes = std::make_unique<MessageBoxCatcher>();
+    resetTables();
+    m_form = std::make_unique<TForm1>();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QCOMPARE(m_boxes->texts, QStringList());
+    QCOMPARE(card(), cardOf(rowAt(1)));
+}
+
+void TestSearch::cleanup()
+{
+    m_form.reset();
+    m_boxes.reset();
+    m_dir.reset();
+}
+
+// Three lines filed under each of the first three characters in GB order,
+// so that every card they show fills the memo's list.
+QStringList TestSearch::dictionary(const QString &meaning) const
+{
+    QStringList lines;
+    for (int p = 1; p <= 3; ++p) {
+        const QString g = glyph(rowAt(p));
+        lines << QStringLiteral("%1 %1 [x1] /%2 one/").arg(g, meaning)
+              << QStringLiteral("%1%1 %1%1 [x1 x1] /%2 two/").arg(g, meaning)
+              << QStringLiteral("%1 %1 [x2] /%2 three/").arg(g, meaning);
+    }
+    return lines;
+}
+
+void TestSearch::run(const QString &text)
+{
+    m_form->edCommand->setText(text);
+    m_form->btRun->click();
+}
+
+bool TestSearch::press(const QStringList &captions)
+{
+    for (const QString &caption : captions) {
+        const auto it = std::find_if(m_form->keypad.begin(), m_form->keypad.end(),
+                                     [&](QPushButton *b) { return b->text() == caption; });
+        if (it == m_form->keypad.end())
+            return false;
+        (*it)->click();
+    }
+    return true;
+}
+
+// Reaches a mode the way a user does.
+void TestSearch::enterMode(int mode)
+{
+    switch (mode) {
+    case 0: run(QStringLiteral("command")); break;
+    case 1: run(QStringLiteral("pinyin")); break;
+    case 2: run(QStringLiteral("wubi")); break;
+    case 3: run(QStringLiteral("fourc")); break;
+    case 11: run(QStringLiteral("pinyin")); run(QStringLiteral("ma")); break;
+    case 22: run(QStringLiteral("wubi")); run(QStringLiteral("gg")); break;
+    case 33: run(QStringLiteral("fourc")); run(QStringLiteral("12")); break;
+    }
+}
+
+int TestSearch::rowAt(int pos) const
+{
+    QStringList codes;
+    for (const gbDBrec &r : m_rows)
+        codes << r.gbcode;
+    codes.sort();
+    for (int row = 1; row <= kRows; ++row)
+        if (m_rows[size_t(row - 1)].gbcode == codes[pos - 1])
+            return row;
+    return 0;
+}
+
+int TestSearch::gbPos(int row) const
+{
+    for (int p = 1; p <= kRows; ++p)
+        if (rowAt(p) == row)
+            return p;
+    return 0;
+}
+
+// The character on show: glyph, database row, GB order number.
+QString TestSearch::card() const
+{
+    return QStringLiteral("%1|%2|%3").arg(m_form->btGB->text(), m_form->TntEdit1->text(), m_form->lbGBnum->text());
+}
+
+QString TestSearch::cardOf(int row) const
+{
+    return QStringLiteral("%1|%2|%3").arg(glyph(row)).arg(row).arg(gbPos(row));
+}
+
+// The command line: mode, label, text.
+QString TestSearch::state() const
+{
+    return QStringLiteral("%1|%2|%3").arg(searchMode).arg(m_form->lbCommand->text(), m_form->edCommand->text());
+}
+
+QString TestSearch::searchState(const QString &kind)
+{
+    if (kind == u"pinyin")
+        return QStringLiteral("1|Search Mode Pinyin|Enter pinyin here");
+    if (kind == u"wubi")
+        return QStringLiteral("2|Search Mode Wubi|Enter wubi here");
+    if (kind == u"fourc")
+        return QStringLiteral("3|Search Mode FourCorner|Enter FourCorner here");
+    if (kind == u"fourc-return")
+        return QStringLiteral("3|Search Mode Fourcorner|Enter fourcorner here");
+    return QStringLiteral("0|Command|Enter command here");
+}
+
+QString TestSearch::listing(const QString &kind, const QList<int> &rows) const
+{
+    QStringList lines;
+    for (int k = 1; k <= rows.size(); ++k) {
+        const gbDBrec &r = m_rows[size_t(rows[k - 1] - 1)];
+        lines << (kind == u"fourc" ? QStringLiteral("%1 [%2] %3").arg(k).arg(r.fourcorner, r.gbUCGlyph)
+                                   : QStringLiteral("%1 %2").arg(k).arg(r.gbUCGlyph));
+    }
+    return lines.join(u'\n');
+}
+
+// Mode word, typed text, the rows found in row order.
+void TestSearch::searchLists_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<int>>("rows");
+    // A reading is the syllable plus one tone, or the syllable itself, in any
+    // place of the field; letters compare without case.
+    QTest::newRow("py ma: every reading") << "pinyin" << "ma" << QList<int>{1, 2, 3, 5, 7};
+    QTest::newRow("py ma1: first reading too") << "pinyin" << "ma1" << QList<int>{1, 3, 5};
+    QTest::newRow("py m: one letter short") << "pinyin" << "m" << QList<int>{};
+    QTest::newRow("py MA: case-insensitive") << "pinyin" << "MA" << QList<int>{1, 2, 3, 5, 7};
+    QTest::newRow("py mai") << "pinyin" << "mai" << QList<int>{4};
+    QTest::newRow("py lao: capital in field") << "pinyin" << "lao" << QList<int>{8};
+    QTest::newRow("py mo, blanks trimmed") << "pinyin" << " mo " << QList<int>{2, 5};
+    QTest::newRow("py a: not inside a reading") << "pinyin" << "a" << QList<int>{};
+    // Wubi: the letters begin one of the codes.
+    QTest::newRow("wubi ggll: later code") << "wubi" << "ggll" << QList<int>{1, 3};
+    QTest::newRow("wubi GgL: lower-cased") << "wubi" << " GgL " << QList<int>{1, 2, 3, 4};
+    QTest::newRow("wubi ab") << "wubi" << "ab" << QList<int>{3};
+    QTest::newRow("wubi ll: not a prefix") << "wubi" << "ll" << QList<int>{};
+    // Four-corner: digits fixed, anything else a wildcard, padded to four.
+    QTest::newRow("fc 1") << "fourc" << "1" << QList<int>{1, 2, 3, 5, 6};
+    QTest::newRow("fc 12: short code matches") << "fourc" << " 12 " << QList<int>{1, 2, 5, 6};
+    QTest::newRow("fc 12x4") << "fourc" << "12x4" << QList<int>{1, 2, 5};
+    QTest::newRow("fc 1*3*") << "fourc" << "1*3*" << QList<int>{1, 3, 5};
+    QTest::newRow("fc 1X3X") << "fourc" << "1X3X" << QList<int>{1, 3, 5};
+    QTest::newRow("fc 12345 cut to four") << "fourc" << "12345" << QList<int>{1, 5};
+    QTest::newRow("fc abcd") << "fourc" << "abcd" << QList<int>{};
+    QTest::newRow("fc xxxx") << "fourc" << "xxxx" << QList<int>{};
+}
+
+void TestSearch::searchLists()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, typed);
+    QFETCH(QList<int>, rows);
+    run(kind);
+    run(typed);
+    const int n = int(rows.size());
+    const QString prefix = kind == u"pinyin" ? QStringLiteral("Found py ")
+                           : kind == u"wubi" ? QStringLiteral("Found wubi ")
+                                             : QStringLiteral("Found fourcorner ");
+    QCOMPARE(m_form->StatusMsg->text(), prefix + QString::number(n));
+    QCOMPARE(foundCount, n);
+    QCOMPARE(m_form->Memo1->toPlainText(), listing(kind, rows));
+    QCOMPARE(m_form->Memo1->font().pointSize(), 18);
+    if (n == 0) {
+        QCOMPARE(state(), searchState(kind).section(u'|', 0, 1) + u'|');
+    } else {
+        const QString tail = kind == u"pinyin" ? QStringLiteral("11|Choose 1-%1 or 0 to search py again|")
+                             : kind == u"wubi" ? QStringLiteral("22|Choose 1-%1 or 0 to search wubi again|")
+                                               : QStringLiteral("33|Choose 1-%1 or > to search fourcorner again|");
+        QCOMPARE(state(), tail.arg(n));
+    }
+    // The result lists: the memo's list for pinyin and wubi, fcIndex for
+    // four-corner.
+    for (int k = 1; k <= n + 1; ++k) {
+        const QString want = k <= n ? glyph(rows[k - 1]) : QString();
+        if (kind == u"fourc") {
+            QCOMPARE(fcIndex[k].entryWS, want);
+            QCOMPARE(fcIndex[k].fourcorner, k <= n ? m_rows[size_t(rows[k - 1] - 1)].fourcorner : QString());
+        } else {
+            QCOMPARE(entryListWS[k], want);
+        }
+    }
+    QCOMPARE(m_boxes->texts, QStringList());
+}
+
+void TestSearch::pinyinSession()
+{
+    QCOMPARE(state(), searchState("pinyin"));
+    QVERIFY(!m_form->Memo1->toPlainText().isEmpty()); // the first card's lines
+
+    // Run on the prompt only clears the memo.
+    const QString status = m_form->StatusMsg->text();
+    m_form->btRun->click();
+    QCOMPARE(m_form->Memo1->toPlainText(), QString());
+    QCOMPARE(m_form->StatusMsg->text(), status);
+    QCOMPARE(state(), searchState("pinyin"));
+
+    QVERIFY(press({"M", "A"}));
+    QCOMPARE(m_form->edCommand->text(), QStringLiteral("ma"));
+    m_form->btRun->click();
+    QCOMPARE(m_form->Memo1->toPlainText(), listing("pinyin", {1, 2, 3, 5, 7}));
+
+    run(QStringLiteral("3"));
+    QCOMPARE(card(), cardOf(3));
+    QCOMPARE(state(), searchState("pinyin"));
+    QCOMPARE(m_form->Memo1->font().pointSize(), 12);
+
+    // A text that is no number searches again from the choose step.
+    run(QStringLiteral("ma"));
+    run(QStringLiteral("mai"));
+    QCOMPARE(state(), QStringLiteral("11|Choose 1-1 or 0 to search py again|"));
+    QCOMPARE(m_form->Memo1->toPlainText(), listing("pinyin", {4}));
+
+    // In choose mode the keypad types capitals; they still find.
+    QVERIFY(press({"M", "A"}));
+    QCOMPARE(m_form->edCommand->text(), QStringLiteral("MA"));
+    m_form->btRun->click();
+    QCOMPARE(m_form->StatusMsg->text(), QStringLiteral("Found py 5"));
+    QCOMPARE(state(), QStringLiteral("11|Choose 1-5 or 0 to search py again|"));
+
+    QVERIFY(press({"5"}));
+    QTest::keyClick(m_form->edCommand, Qt::Key_Return);
+    QCOMPARE(card(), cardOf(7));
+    QCOMPARE(state(), searchState("pinyin"));
+    QCOMPARE(m_boxes->texts, QStringList());
+}
+
+void TestSearch::wubiSessionFromKeypad()
+{
+    m_form->edCommand->setText(QStringLiteral("wubi"));
+    QTest::keyClick(m_form->edCommand, Qt::Key_Return);
+    QCOMPARE(state(), searchState("wubi"));
+
+    QVERIFY(press({"G", "G", "L", "L"}));
+    QCOMPARE(m_form->edCommand->text(), QStringLiteral("GGLL"));
+    QTest::keyClick(m_form->edCommand, Qt::Key_Return);
+    QCOMPARE(m_form->StatusMsg->text(), QStringLiteral("Found wubi 2"));
+    QCOMPARE(m_form->Memo1->toPlainText(), listing("wubi", {1, 3}));
+    QCOMPARE(state(), QStringLiteral("22|Choose 1-2 or 0 to search wubi again|"));
+
+    QVERIFY(press({"2"}));
+    m_form->btRun->click();
+    QCOMPARE(card(), cardOf(3));
+    QCOMPARE(state(), searchState("wubi"));
+    QCOMPARE(m_boxes->texts, QStringList());
+}
+
+void TestSearch::fourCornerSession()
+{
+    QVERIFY(press({"FC>"}));
+    QCOMPARE(state(), searchState("fourc"));
+    QCOMPARE(m_form->Memo1->toPlainText(), QString());
+
+    QVERIFY(press({"1", "*", "3", "*"}));
+    QCOMPARE(m_form->edCommand->text(), QStringLiteral("1*3*"));
+    m_form->btRun->click();
+    QCOMPARE(m_form->Memo1->toPlainText(), listing("fourc", {1, 3, 5}));
+    QCOMPARE(state(), QStringLiteral("33|Choose 1-3 or > to search fourcorner again|"));
+
+    // A four-character pattern that is no number searches again.
+    run(QStringLiteral("12x4"));
+    QCOMPARE(m_form->Memo1->toPlainText(), listing("fourc", {1, 2, 5}));
+    QCOMPARE(state(), QStringLiteral("33|Choose 1-3 or > to search fourcorner again|"));
+    QCOMPARE(fcIndex[2].entryWS, glyph(2));
+
+    // Neither a number, a return key nor four characters: nothing happens.
+    run(QStringLiteral("12x"));
+    QCOMPARE(state(), QStringLiteral("33|Choose 1-3 or > to search fourcorner again|12x"));
+    QCOMPARE(m_form->Memo1->toPlainText(), QString());
+
+    run(QStringLiteral("99"));
+    QCOMPARE(card(), cardOf(5));
+    QCOMPARE(state(), searchState("fourc"));
+    QCOMPARE(m_boxes->texts, QStringList());
+}
+
+// Search, choice, and what shows afterwards: a row, the card unchanged (-1),
+// or "Not found!" and row 1 (0).
+void TestSearch::choose_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("py 3") << "pinyin" << "ma" << "3" << 3 << "pinyin";
+    QTest::newRow("py hex x2") << "pinyin" << "ma" << "x2" << 2 << "pinyin";
+    QTest::newRow("py 0 returns") << "pinyin" << "ma" << "0" << -1 << "pinyin";
+    QTest::newRow("py -1") << "pinyin" << "ma" << "-1" << 0 << "pinyin";
+    QTest::newRow("py beyond results") << "pinyin" << "ma" << "6" << 0 << "pinyin";
+    QTest::newRow("py beyond list") << "pinyin" << "ma" << "801" << 0 << "pinyin";
+    QTest::newRow("wubi 2") << "wubi" << "ggll" << "2" << 3 << "wubi";
+    QTest::newRow("wubi 0 returns") << "wubi" << "ggll" << "0" << -1 << "wubi";
+    QTest::newRow("wubi text dropped") << "wubi" << "ggll" << "gg" << -1 << "wubi";
+    QTest::newRow("wubi beyond results") << "wubi" << "ggll" << "3" << 0 << "wubi";
+    QTest::newRow("wubi 0x80000000 not a number") << "wubi" << "ggll" << "0x80000000" << -1 << "wubi";
+    QTest::newRow("fc 2") << "fourc" << "12x4" << "2" << 2 << "fourc";
+    QTest::newRow("fc $2") << "fourc" << "12x4" << "$2" << 2 << "fourc";
+    QTest::newRow("fc 99 shows last") << "fourc" << "12x4" << "99" << 5 << "fourc";
+    QTest::newRow("fc 1234 is a number") << "fourc" << "12x4" << "1234" << 5 << "fourc";
+    QTest::newRow("fc -1") << "fourc" << "12x4" << "-1" << 0 << "fourc";
+    QTest::newRow("fc .") << "fourc" << "12x4" << "." << -1 << "fourc-return";
+    QTest::newRow("fc >") << "fourc" << "12x4" << ">" << -1 << "fourc-return";
+    QTest::newRow("fc X") << "fourc" << "12x4" << "X" << -1 << "fourc-return";
+    QTest::newRow("fc 0") << "fourc" << "12x4" << "0" << -1 << "fourc-return";
+}
+
+void TestSearch::choose()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, search);
+    QFETCH(QString, typed);
+    QFETCH(int, shown);
+    QFETCH(QString, after);
+    // Start away from row 1, so that "Not found!" visibly moves the card.
+    m_form->Myglyph->setText(glyph(8));
+    m_form->TntButton7->click();
+    QCOMPARE(card(), cardOf(8));
+
+    run(kind);
+    run(search);
+    QVERIFY(searchMode > 10);
+    run(typed);
+    QCOMPARE(card(), cardOf(shown < 0 ? 8 : shown == 0 ? 1 : shown));
+    QCOMPARE(m_boxes->texts, shown == 0 ? QStringList{kNotFound} : QStringList());
+    QCOMPARE(state(), searchState(after));
+}
+
+void TestSearch::choiceAfterRedraw_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<bool>("byGlyph");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("row");
+    QTest::newRow("py after Next") << "pinyin" << "ma" << false << "2" << 2;
+    QTest::newRow("wubi after Next") << "wubi" << "ggll" << false << "2" << 3;
+    QTest::newRow("py after glyph search") << "pinyin" << "ma" << true << "5" << 7;
+    QTest::newRow("fc after Next") << "fourc" << "12x4" << false << "3" << 5;
+}
+
+void TestSearch::choiceAfterRedraw()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, search);
+    QFETCH(bool, byGlyph);
+    QFETCH(QString, typed);
+    QFETCH(int, row);
+    run(kind);
+    run(search);
+    if (byGlyph) {
+        m_form->Myglyph->setText(glyph(rowAt(2)));
+        m_form->TntButton7->click();
+    } else {
+        m_form->btNext->click();
+    }
+    // The redraw filled the memo's list with dictionary lines.
+    QCOMPARE(card(), cardOf(rowAt(2)));
+    QVERIFY(m_form->Memo1->toPlainText().contains(QStringLiteral("old two")));
+    QVERIFY(!entryListWS[1].isEmpty() && entryListWS[1] != glyph(1));
+
+    run(typed);
+    QCOMPARE(card(), cardOf(row));
+    QCOMPARE(m_boxes->texts, QStringList());
+    QCOMPARE(state(), searchState(kind));
+}
+
+// Start mode, text put in the command line (or a keypad key), the mode after.
+void TestSearch::modeWords_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<bool>("key");
+    QTest::addColumn<QString>("after");
+    const struct {
+        const char *word, *key, *after;
+    } words[] = {{"wubi", "<WB", "wubi"}, {"pinyin", "<PY", "pinyin"}, {"fourc", "FC>", "fourc"}, {"command", "CMD", "command"}};
+    for (int start : {0, 1, 2, 3, 11, 22, 33})
+        for (const auto &w : words) {
+            QTest::addRow("%d %s", start, w.word) << start << QString::fromLatin1(w.word) << false << QString::fromLatin1(w.after);
+            QTest::addRow("%d key %s", start, w.key) << start << QString::fromLatin1(w.key) << true << QString::fromLatin1(w.after);
+        }
+    QTest::newRow("WUBI") << 0 << "WUBI" << false << "wubi";
+    QTest::newRow("wubi123") << 0 << "wubi123" << false << "wubi";
+    QTest::newRow("Pinyin") << 3 << "Pinyin" << false << "pinyin";
+    QTest::newRow("fourcorner") << 1 << "fourcorner" << false << "fourc";
+    QTest::newRow("leading blank") << 0 << " wubi" << false << "0|Command| wubi";
+    QTest::newRow("no word") << 0 << "hello" << false << "0|Command|hello";
+}
+
+void TestSearch::modeWords()
+{
+    QFETCH(int, start);
+    QFETCH(QString, word);
+    QFETCH(bool, key);
+    QFETCH(QString, after);
+    enterMode(start);
+    QCOMPARE(int(searchMode), start);
+    if (start > 10)
+        QVERIFY(!m_form->Memo1->toPlainText().isEmpty());
+    const QString status = m_form->StatusMsg->text();
+    if (key)
+        QVERIFY(press({word}));
+    else
+        run(word);
+    QCOMPARE(state(), after.contains(u'|') ? after : searchState(after));
+    QCOMPARE(m_form->Memo1->toPlainText(), QString());
+    QCOMPARE(m_form->StatusMsg->text(), status); // nothing was searched
+    QCOMPARE(m_boxes->texts, QStringList());
+}
+
+// Text on the command line in pinyin mode; whether Run stops at the guard.
+void TestSearch::promptGuard_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("stops");
+    QTest::newRow("own prompt") << "Enter pinyin here" << true;
+    QTest::newRow("other prompt") << "Enter wubi here" << true;
+    QTest::newRow("Enter inside") << "maEnter" << true;
+    QTest::newRow("lower-case enter") << "enter" << false;
+}
+
+void TestSearch::promptGuard()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, stops);
+    QVERIFY(!m_form->Memo1->toPlainText().isEmpty());
+    run(text);
+    QCOMPARE(m_form->Memo1->toPlainText(), QString());
+    QCOMPARE(m_form->StatusMsg->text() == u"Found py 0", !stops);
+    QCOMPARE(m_form->edCommand->text(), stops ? text : QString());
+    QCOMPARE(int(searchMode), 1);
+}
+
+void TestSearch::clickIntoCommandLine_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("after");
+    for (const char *p : {"Enter command here", "Enter pinyin here", "Enter wubi here", "Enter FourCorner here", "Enter fourcorner here"})
+        QTest::newRow(p) << QString::fromLatin1(p) << QString();
+    QTest::newRow("prompt with blank") << "Enter pinyin here " << "Enter pinyin here ";
+    QTest::newRow("search text") << "ma" << "ma";
+}
+
+void TestSearch::clickIntoCommandLine()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, after);
+    m_form->edCommand->setText(text);
+    QTest::mouseClick(m_form->edCommand, Qt::LeftButton);
+    QCOMPARE(m_form->edCommand->text(), after);
+}
+
+// Start mode, keys, the command line's text after them.
+void TestSearch::keypadTypes_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("pinyin lower-case") << 1 << QStringList{"M", "A"} << "ma";
+    QTest::newRow("pinyin digits") << 1 << QStringList{"1", "2"} << "12";
+    QTest::newRow("wubi capitals") << 2 << QStringList{"G", "G", "L", "L"} << "GGLL";
+    QTest::newRow("pinyin choose capitals") << 11 << QStringList{"M", "A"} << "MA";
+    QTest::newRow("fourc wildcard") << 3 << QStringList{"1", "*", "3", "*"} << "1*3*";
+    QTest::newRow("fourc letter") << 3 << QStringList{"Z", "0"} << "Z0";
+    QTest::newRow("command letters") << 0 << QStringList{"W", "U"} << "WU";
+    QTest::newRow("BS on prompt") << 1 << QStringList{"<BS"} << "";
+    QTest::newRow("BS deletes last") << 1 << QStringList{"M", "A", "<BS"} << "m";
+    QTest::newRow("BS on empty") << 1 << QStringList{"M", "<BS", "<BS"} << "";
+    QTest::newRow("CLR") << 2 << QStringList{"G", "CLR"} << "";
+}
+
+void TestSearch::keypadTypes()
+{
+    QFETCH(int, start);
+    QFETCH(QStringList, keys);
+    QFETCH(QString, text);
+    enterMode(start);
+    const QString label = m_form->lbCommand->text();
+    QVERIFY(press(keys));
+    QCOMPARE(m_form->edCommand->text(), text);
+    QCOMPARE(int(searchMode), start);
+    QCOMPARE(m_form->lbCommand->text(), label);
+}
+
+void TestSearch::loaderWords()
+{
+    // loaddb reads the database file again and shows its first character.
+    std::vector<gbDBrec> changed = m_rows;
+    for (gbDBrec &r : changed)
+        r.english = QStringLiteral("reloaded ") + r.gbcode;
+    m_dir->writeDatabase(changed);
+    m_form->btNext->click();
+    run(QStringLiteral("loaddb"));
+    QCOMPARE(state(), QStringLiteral("0|Command|loaddb"));
+    QCOMPARE(card(), cardOf(rowAt(1)));
+    QCOMPARE(m_form->TntEdit2->text(), QStringLiteral("reloaded ") + m_rows[size_t(rowAt(1) - 1)].gbcode);
+
+    // loadcedic reads the dictionary again; showprop redraws the card.
+    m_dir->writeDictionary(dictionary(QStringLiteral("fresh")));
+    run(QStringLiteral("pinyin"));
+    run(QStringLiteral("loadcedic"));
+    QCOMPARE(state(), QStringLiteral("0|Command|"));
+    QCOMPARE(m_form->Memo1->toPlainText(), QString());
+    run(QStringLiteral("pinyin"));
+    run(QStringLiteral("showprop"));
+    QCOMPARE(state(), QStringLiteral("0|Command|showprop"));
+    QCOMPARE(m_form->Memo1->toPlainText().count(QStringLiteral("fresh")), 3);
+    QVERIFY(!m_form->Memo1->toPlainText().contains(QStringLiteral("old")));
+    QCOMPARE(m_boxes->texts, QStringList());
+}
+
+// Text of the glyph edit, Enter instead of the button, the row shown
+// (0: "Not found!" and row 1).
+void TestSearch::glyphSearch_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("enter");
+    QTest::addColumn<int>("row");
+    m_rows = fixtureRows();
+    QTest::newRow("found") << glyph(4) << false << 4;
+    QTest::newRow("found by Enter") << glyph(6) << true << 6;
+    QTest::newRow("unknown glyph") << QStringLiteral("鱼") << false << 0;
+    QTest::newRow("unknown by Enter") << QStringLiteral("鱼") << true << 0;
+    QTest::newRow("two glyphs") << glyph(4) + glyph(5) << false << 0;
+    QTest::newRow("trailing blank") << glyph(4) + u' ' << false << 0;
+    QTest::newRow("empty") << QString() << false << 0;
+}
+
+void TestSearch::glyphSearch()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, enter);
+    QFETCH(int, row);
+    m_form->Myglyph->setText(glyph(8));
+    m_form->TntButton7->click();
+    QCOMPARE(card(), cardOf(8));
+
+    m_form->Myglyph->setText(text);
+    if (enter)
+        QTest::keyClick(m_form->Myglyph, Qt::Key_Return);
+    else
+        m_form->TntButton7->click();
+    QCOMPARE(card(), cardOf(row == 0 ? 1 : row));
+    QCOMPARE(m_boxes->texts, row == 0 ? QStringList{kNotFound} : QStringList());
+    QCOMPARE(state(), searchState("pinyin")); // the command line is untouched
+}
+
+QTEST_MAIN(TestSearch)
+#include "test_search.moc"

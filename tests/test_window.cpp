@@ -1,0 +1,382 @@
+// The main window driven offscreen: start-up, layout, navigation, the page
+// grid, failed reloads, and the fonts behind every glyph it can show.
+#include "enlarge.h"
+#include "fixtures.h"
+#include "fonts.h"
+#include "form1.h"
+#include "pagegrid.h"
+#include "paths.h"
+#include "tables.h"
+
+#include <QRawFont>
+#include <QtTest>
+#include <memory>
+
+class TestWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup() { m_form.reset(); }
+    void startUp();
+    void layout_data();
+    void layout();
+    void navigation_data();
+    void navigation();
+    void gridShowsPage();
+    void gridClick();
+    void gridKeyboardMove();
+    void gridRefillsOnlyOnPageChange();
+    void failedReloadChangesNothing_data();
+    void failedReloadChangesNothing();
+    void readOnlyDataFileLoads();
+    void missingTableFolder();
+    void closeClosesErrorLog();
+    void realGlyphsHaveFonts();
+
+private:
+    void start();
+    std::unique_ptr<Workdir> m_dir;
+    std::unique_ptr<TForm1> m_form;
+    std::vector<gbDBrec> m_rows;
+};
+
+void TestWindow::initTestCase()
+{
+    installFontSubstitutes();
+    m_rows = syntheticRows();
+}
+
+void TestWindow::init()
+{
+    resetTables();
+    m_dir.reset(); // back to the first folder before the next one is entered
+    m_dir = std::make_unique<Workdir>();
+    m_dir->writeDatabase(m_rows);
+    m_dir->writeDictionary({QStringLiteral("啊 啊 [a1] /ah/"), QStringLiteral("阿 阿 [a1] /prefix/")});
+}
+
+void TestWindow::start()
+{
+    m_form = std::make_unique<TForm1>();
+}
+
+void TestWindow::startUp()
+{
+    start();
+    TForm1 &f = *m_form;
+    QCOMPARE(gbIdx, 1);
+    QCOMPARE(f.TntLabel1->text(), QStringLiteral("B0A1"));
+    QCOMPARE(f.btGB->text(), QStringLiteral("啊"));
+    QCOMPARE(f.TntEdit1->text(), QString::number(dbIdx));
+    QCOMPARE(gbDatabase[dbIdx].gbcode, QStringLiteral("B0A1"));
+    QCOMPARE(f.lbGBnum->text(), QStringLiteral("1"));
+    QCOMPARE(f.lbGBPage->text(), QStringLiteral("GB Page : B0"));
+    QCOMPARE(f.StatusMsg->text(), QStringLiteral("This Chinese Char has 1 TO 1 entries"));
+    QCOMPARE(int(searchMode), 1);
+    QCOMPARE(f.lbCommand->text(), QStringLiteral("Search Mode Pinyin"));
+    QCOMPARE(f.edCommand->text(), QStringLiteral("Enter pinyin here"));
+    QCOMPARE(f.TntLabel10->text(), QStringLiteral("Tavrel"));
+    QCOMPARE(f.findChild<QPushButton *>("Button2")->text(), QStringLiteral("G"));
+    QCOMPARE(f.findChild<QPushButton *>("Button30")->text(), QStringLiteral("X"));
+    QCOMPARE(memoPageSize, 15);
+    QCOMPARE(gridCode, QStringLiteral("B0A0"));
+    QVERIFY(lastGridPage.isEmpty()); // the next display fills the grid again
+    QVERIFY(f.enlargeForm() && !f.enlargeForm()->isVisible());
+    QVERIFY(QFile::exists(paths::errorLog));
+    QCOMPARE(QFileInfo(paths::errorLog).size(), 0);
+}
+
+void TestWindow::layout_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("btGB") << "btGB" << QRect(176, 336, 137, 121) << QString() << true << true;
+    QTest::newRow("btNext") << "btNext" << QRect(360, 344, 73, 25) << "Next" << true << true;
+    QTest::newRow("TntButton10") << "TntButton10" << QRect(24, 392, 73, 25) << "Prev GBPage" << true << true;
+    QTest::newRow("CharsGrid") << "CharsGrid" << QRect(24, 128, 433, 185) << QString() << true << true;
+    QTest::newRow("edCommand") << "edCommand" << QRect(488, 56, 329, 22) << QString() << true << true;
+    QTest::newRow("Memo1") << "Memo1" << QRect(488, 192, 449, 297) << QString() << true << true;
+    QTest::newRow("btMemoUp") << "btMemoUp" << QRect(952, 192, 33, 25) << "UP" << false << true;
+    QTest::newRow("TntEdit3") << "TntEdit3" << QRect(488, 148, 329, 22) << QString() << false << true;
+    QTest::newRow("btSaveAll") << "btSaveAll" << QRect(688, 488, 89, 25) << "Save En Indo" << false << true;
+    QTest::newRow("btInitData") << "btInitData" << QRect(0, 0, 113, 33) << "InitData" << false << false;
+    QTest::newRow("btGBSort") << "btGBSort" << QRect(448, 0, 113, 33) << "gbSort" << false << false;
+    QTest::newRow("btReadCedic") << "btReadCedic" << QRect(776, -1, 81, 33) << "ReadCedic" << true << false;
+    QTest::newRow("btDule") << "btDule" << QRect(856, -1, 33, 33) << "阿" << true << false;
+    QTest::newRow("Button13") << "Button13" << QRect(783, 34, 34, 20) << "CLR" << true << true;
+    QTest::newRow("Button31") << "Button31" << QRect(1005, 191, 34, 34) << "CMD" << true << true;
+    QTest::newRow("btGT") << "btGT" << QRect(937, 144, 34, 34) << "FC>" << true << true;
+}
+
+void TestWindow::layout()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, caption);
+    QFETCH(bool, visible);
+    QFETCH(bool, enabled);
+    start();
+    m_form->show();
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Tavrel v.2.35"));
+    QCOMPARE(m_form->size(), QSize(1120, 526));
+    auto *w = m_form->findChild<QWidget *>(name);
+    QVERIFY(w);
+    QCOMPARE(w->geometry(), geometry);
+    QCOMPARE(w->isVisible(), visible);
+    QCOMPARE(w->isEnabled(), enabled);
+    if (auto *b = qobject_cast<QPushButton *>(w); b && !caption.isEmpty())
+        QCOMPARE(b->text(), caption);
+}
+
+void TestWindow::navigation_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("Next") << "btNext" << 1 << 2 << "B0A2";
+    QTest::newRow("Next wraps") << "btNext" << 6763 << 1 << "B0A1";
+    QTest::newRow("Prev wraps") << "btPrev" << 1 << 6763 << "F7FE";
+    QTest::newRow("Next10") << "TntButton1" << 6760 << 7 << "B0A7";
+    QTest::newRow("Next1000 wraps") << "TntButton3" << 6000 << 237 << QString();
+    QTest::newRow("Prev1000 wraps") << "TntButton6" << 500 << 6263 << QString();
+    QTest::newRow("Next GBPage") << "TntButton2" << 1 << 95 << "B1A1";
+    QTest::newRow("lower Next GBPage") << "TntButton9" << 6700 << 31 << QString();
+    QTest::newRow("Next GBPage over row D7") << "TntButton2" << 3667 << 3761 << "D8A6";
+    QTest::newRow("Prev GBPage wraps") << "TntButton5" << 50 << 6719 << QString();
+    QTest::newRow("lower Prev GBPage") << "TntButton10" << 95 << 1 << "B0A1";
+    QTest::newRow("GB Begin") << "TntButton4" << 4321 << 1 << "B0A1";
+}
+
+void TestWindow::navigation()
+{
+    QFETCH(QString, button);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QString, code);
+    start();
+    gbIdx = from;
+    m_form->ShowProps();
+    m_form->findChild<QPushButton *>(button)->click();
+    QCOMPARE(gbIdx, to);
+    QCOMPARE(m_form->lbGBnum->text(), QString::number(to));
+    QCOMPARE(m_form->TntLabel1->text(), gbSortTable[to].gbcode);
+    QCOMPARE(m_form->btGB->text(), gbDatabase[dbIdx].gbUCGlyph);
+    if (!code.isEmpty())
+        QCOMPARE(m_form->TntLabel1->text(), code);
+}
+
+void TestWindow::gridShowsPage()
+{
+    start();
+    GbPageGrid *g = m_form->CharsGrid;
+    QCOMPARE(g->cell(0, 0), QStringLiteral("蔡"));
+    QCOMPARE(g->cell(0, 1), QStringLiteral("A!"));
+    QCOMPARE(g->cell(1, 0), QStringLiteral("0!"));
+    QCOMPARE(g->cell(16, 0), QStringLiteral("F"));
+    QCOMPARE(g->cell(1, 1), QStringLiteral("〇")); // B0A0
+    QCOMPARE(g->cell(2, 1), QStringLiteral("啊"));
+    QCOMPARE(g->cell(16, 6), QStringLiteral("〇")); // B0FF
+
+    gbIdx = 3667; // D7A1
+    m_form->ShowProps();
+    QCOMPARE(m_form->lbGBPage->text(), QStringLiteral("GB Page : D7"));
+    QCOMPARE(g->cell(10, 6), QStringLiteral("座")); // D7F9
+    for (int c = 11; c <= 15; ++c)
+        QCOMPARE(g->cell(c, 6), QStringLiteral("〇")); // D7FA..D7FE
+
+    QCOMPARE(TForm1::gbCodeToUni(QStringLiteral("BOA1")), TForm1::gbCodeToUni(QStringLiteral("B0A1")));
+    QCOMPARE(TForm1::gbCodeToUni(QStringLiteral("B0A1")), QStringLiteral("554A"));
+    QCOMPARE(TForm1::gbCodeToUni(QStringLiteral("A1A1")), QStringLiteral("3007"));
+    QCOMPARE(TForm1::gbCodeToUni(QStringLiteral("F8A1")), QStringLiteral("3007"));
+}
+
+void TestWindow::gridClick()
+{
+    // A database without B0A5: its cell shows the missing-character filler.
+    std::vector<gbDBrec> rows;
+    for (const gbDBrec &r : m_rows)
+        if (r.gbcode != u"B0A5")
+            rows.push_back(r);
+    m_dir->writeDatabase(rows);
+    start();
+    m_form->show();
+    GbPageGrid *g = m_form->CharsGrid;
+    QCOMPARE(g->cell(6, 1), QStringLiteral("〶"));
+
+    auto click = [g](int col, int row) {
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualItemRect(g->item(row, col)).center());
+    };
+    click(4, 2); // B0B3
+    QCOMPARE(gridCode, QStringLiteral("B0B3"));
+    QCOMPARE(m_form->TntLabel1->text(), QStringLiteral("B0B3"));
+    QCOMPARE(gbIdx, 18); // B0A5 takes no position
+    click(6, 1); // the missing B0A5
+    QCOMPARE(gridCode, QStringLiteral("B0A5"));
+    QCOMPARE(gbIdx, 18);
+    click(1, 1); // filler B0A0
+    QCOMPARE(gbIdx, 18);
+    click(2, 1); // clicking B0A1 goes back to the first position
+    QCOMPARE(gbIdx, 1);
+    click(2, 1); // a click on the current cell still counts
+    QCOMPARE(gbIdx, 1);
+}
+
+void TestWindow::gridKeyboardMove()
+{
+    start();
+    m_form->show();
+    GbPageGrid *g = m_form->CharsGrid;
+    g->setFocus();
+    g->setCurrentCell(1, 2); // B0A1
+    QCOMPARE(gbIdx, 1);
+    QTest::keyClick(g, Qt::Key_Right);
+    QCOMPARE(m_form->TntLabel1->text(), QStringLiteral("B0A2"));
+    QTest::keyClick(g, Qt::Key_Down);
+    QCOMPARE(m_form->TntLabel1->text(), QStringLiteral("B0B2"));
+    QTest::keyClick(g, Qt::Key_Up);
+    QTest::keyClick(g, Qt::Key_Up); // the header row is never entered
+    QCOMPARE(g->currentRow(), 1);
+    QCOMPARE(m_form->TntLabel1->text(), QStringLiteral("B0A2"));
+}
+
+void TestWindow::gridRefillsOnlyOnPageChange()
+{
+    start();
+    m_form->ShowProps(); // fills B0 again after start-up
+    GbPageGrid *g = m_form->CharsGrid;
+    g->setCell(3, 3, QStringLiteral("marker"));
+    m_form->btNextClick();
+    QCOMPARE(g->cell(3, 3), QStringLiteral("marker"));
+    m_form->TntButton2Click(); // page B1
+    QVERIFY(g->cell(3, 3) != QStringLiteral("marker"));
+}
+
+// A reload that fails part-way shows what is wrong and leaves the tables,
+// the position and the card as they were.
+void TestWindow::failedReloadChangesNothing_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("bad number") << paths::gbSort << QByteArray("1:B0A1:2:2\n2:B0A2:1a:1\n")
+                                << "table/gbsort.gdx line 2: \"1a\" is not a valid integer";
+    QTest::newRow("truncated database") << paths::gbData << dataFileBytes({QStringLiteral("h"), QStringLiteral("x")}).chopped(3)
+                                        << "table/gbdataenc.txt line 2: Read beyond end of file";
+    QTest::newRow("missing index") << paths::gbSort << QByteArray() << "table/gbsort.gdx: cannot open the file";
+}
+
+void TestWindow::failedReloadChangesNothing()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    start();
+    m_form->TntButton3Click();
+    const int idx = gbIdx, row = dbIdx;
+    const QString glyph = m_form->btGB->text(), status = m_form->StatusMsg->text();
+    const gbSortRec first = gbSortTable[1];
+    const QString header = dbHeaderLine;
+
+    std::vector<gbDBrec> changed = m_rows;
+    changed[0].english = QStringLiteral("changed");
+    m_dir->writeDatabase(changed);
+    if (bytes.isEmpty())
+        QFile::remove(m_dir->path(file));
+    else
+        m_dir->write(file, bytes);
+    MessageBoxCatcher boxes;
+    m_form->btInitDataClick();
+    QCOMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts[0].startsWith(message), qPrintable(boxes.texts[0]));
+    QCOMPARE(gbIdx, idx);
+    QCOMPARE(dbIdx, row);
+    QCOMPARE(m_form->btGB->text(), glyph);
+    QCOMPARE(gbDatabase[1].english, m_rows[0].english);
+    QCOMPARE(gbSortTable[1].gbcode, first.gbcode);
+    QCOMPARE(gbSortTable[1].posGBDB, first.posGBDB);
+    QCOMPARE(dbHeaderLine, header);
+    QVERIFY(m_form->StatusMsg->text() != status); // the load said it started
+}
+
+void TestWindow::readOnlyDataFileLoads()
+{
+    // The program only reads its database, so a write-protected copy loads.
+    QFile::setPermissions(m_dir->path(paths::gbData), QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    MessageBoxCatcher boxes;
+    start();
+    QCOMPARE(boxes.texts, QStringList());
+    QCOMPARE(m_form->TntLabel1->text(), QStringLiteral("B0A1"));
+    m_form->btInitDataClick();
+    QCOMPARE(boxes.texts, QStringList());
+}
+
+void TestWindow::missingTableFolder()
+{
+    QDir(m_dir->path(QStringLiteral("table"))).removeRecursively();
+    MessageBoxCatcher boxes;
+    start();
+    QCOMPARE(boxes.texts.size(), 1);
+    QVERIFY(boxes.texts[0].startsWith(paths::errorLog));
+    QCOMPARE(m_form->TntLabel1->text(), QStringLiteral("TntLabel1"));
+    m_form->btNextClick(); // still usable, with no data
+    QCOMPARE(gbIdx, 1);
+}
+
+void TestWindow::closeClosesErrorLog()
+{
+    start();
+    m_form->show();
+    m_form->close();
+    QCOMPARE(m_form->StatusMsg->text(), QStringLiteral("Saving to Database, Done!"));
+    QVERIFY(QFile::remove(paths::errorLog));
+}
+
+// Every glyph the card can show, over the committed table, has a real glyph
+// in a face that the window's fonts resolve to.
+void TestWindow::realGlyphsHaveFonts()
+{
+    const QString table = QStringLiteral(TAVREL_SOURCE_DIR "/table/");
+    for (const QString &name : {paths::gbData, paths::gbSort, paths::cedictGb, paths::cedictUcs}) {
+        QFile::remove(m_dir->path(name));
+        QVERIFY(QFile::copy(table + QFileInfo(name).fileName(), m_dir->path(name)));
+    }
+    start();
+    QCOMPARE(gbDatabase[kGbChars].gbUCGlyph.size(), 1);
+
+    auto faces = [](const QWidget *w) {
+        std::vector<QRawFont> raw;
+        for (const QString &family : fontChain(w->font().family())) {
+            QFont f(family);
+            f.setPixelSize(w->font().pixelSize());
+            const QRawFont r = QRawFont::fromFont(f);
+            if (r.isValid() && r.familyName() == family)
+                raw.push_back(r);
+        }
+        return raw;
+    };
+    const auto glyphFaces = faces(m_form->btGB);
+    const auto tradFaces = faces(m_form->btBIG5);
+    const auto gridFaces = faces(m_form->CharsGrid);
+    QVERIFY(!glyphFaces.empty() && !tradFaces.empty() && !gridFaces.empty());
+    auto covered = [](const std::vector<QRawFont> &raw, const QString &s) {
+        const uint ucs = s.toUcs4().value(0);
+        return std::any_of(raw.begin(), raw.end(), [ucs](const QRawFont &r) { return r.supportsCharacter(ucs); });
+    };
+    QStringList missing;
+    for (int r = 1; r <= kGbChars; ++r) {
+        const gbDBrec &rec = gbDatabase[r];
+        if (!covered(glyphFaces, rec.gbUCGlyph) || !covered(gridFaces, rec.gbUCGlyph))
+            missing.append(rec.gbUCGlyph);
+        if (!covered(tradFaces, rec.equbig5UCglpyh))
+            missing.append(rec.equbig5UCglpyh);
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ')));
+}
+
+QTEST_MAIN(TestWindow)
+#include "test_window.moc"
