@@ -8,7 +8,9 @@
 #include "contains_index.h"
 #include "fonts.h"
 #include "form1.h"
+#include "lookup.h"
 #include "lookup_index.h"
+#include "memoview.h"
 #include "paths.h"
 #include "tables.h"
 
@@ -115,11 +117,6 @@ int main(int argc, char *argv[])
     table.add(bench::measure("ShowProps same page, full dict (light)", 0.5, 40, 1000, showProps, alternate(light)));
     table.add(bench::measure("ShowProps same page, full dict (heavy)", 0.5, 40, 1000, showProps, alternate(heavy)));
     std::printf("  entryCount after the heavy pair: %d\n", entryCount);
-    // Where a change's time goes when the window is on screen: the memo is
-    // repainted synchronously by every change.
-    table.add(bench::measure("  of which Memo1->repaint() (diagnostic)", 0.5, 40, 1000, [&] { form.Memo1->repaint(); },
-                             [&](int) { settle(); }));
-
     // The same change with the event processing it causes (repaints), for
     // what a user sees; reported below the table.
     const bench::Result withPaint = bench::measure("ShowProps + processEvents (heavy)", 16.7, 20, 300,
@@ -170,6 +167,9 @@ int main(int argc, char *argv[])
     }
     form.edCommand->setText(QStringLiteral("Enter pinyin here"));
     searchMode = 1;
+    // The plain lookup alone, in this process (diagnostic).
+    table.add(bench::measure("  wubiRows(\"g\") alone (diagnostic)", 1, 30, 500,
+                             [&] { (void)wubiRows(QStringLiteral("g")); }));
 
     // 3. Character change with an empty dictionary.
     for (auto &r : gbCedictTable)

@@ -4,6 +4,7 @@
 
 #include "lookup.h"
 #include "lookup_index.h"
+#include "memoview.h"
 #include "number.h"
 #include "tables.h"
 #include "text.h"

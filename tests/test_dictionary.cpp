@@ -5,6 +5,7 @@
 #include "enlarge.h"
 #include "fixtures.h"
 #include "form1.h"
+#include "memoview.h"
 #include "paths.h"
 #include "tables.h"
 

@@ -2,6 +2,7 @@
 // step, the glyph search and the keypad, driven through the main window.
 #include "fixtures.h"
 #include "form1.h"
+#include "memoview.h"
 #include "tables.h"
 
 #include <QtTest>

@@ -3,6 +3,7 @@
 
 #include "codepage.h"
 #include "contains_index.h"
+#include "memoview.h"
 #include "tables.h"
 
 #include <QList>

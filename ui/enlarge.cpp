@@ -2,6 +2,7 @@
 
 #include "fonts.h"
 #include "form1.h"
+#include "memoview.h"
 #include "tables.h"
 
 TformEnlarge::TformEnlarge(TForm1 *main)

@@ -8,6 +8,7 @@
 #include "errors.h"
 #include "gbdatabase.h"
 #include "lookup_index.h"
+#include "memoview.h"
 #include "pagegrid.h"
 #include "paths.h"
 #include "tables.h"
@@ -72,6 +73,7 @@ void TForm1::connectHandlers()
     for (QPushButton *key : keypad)
         connect(key, &QPushButton::clicked, this, [this, key] { bt1Click(key); });
     connect(CharsGrid, &GbPageGrid::gridClick, this, &TForm1::CharsGridClick);
+    connect(Memo1, &MemoView::doubleClicked, this, &TForm1::Memo1DblClick);
     connect(TntEdit3, &QLineEdit::textChanged, this, &TForm1::TntEdit3Change);
     // Enter runs what the button beside the edit runs.
     connect(edCommand, &QLineEdit::returnPressed, this, &TForm1::btRunClick);
@@ -83,8 +85,6 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == edCommand && event->type() == QEvent::MouseButtonPress)
         edCommandClick();
-    else if (watched == Memo1->viewport() && event->type() == QEvent::MouseButtonDblClick)
-        Memo1DblClick();
     return QWidget::eventFilter(watched, event);
 }
 

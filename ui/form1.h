@@ -6,13 +6,13 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QWidget>
 #include <functional>
 #include <vector>
 
 class GbPageGrid;
+class MemoView;
 class TformEnlarge;
 
 class TForm1 : public QWidget {
@@ -74,7 +74,7 @@ public:
         *btMemoUp, *btMemoDown, *btEnlarge, *btSaveMemo, *btSaveAll, *btInitData, *btShowProp,
         *btGBSort, *btShowGBGrid, *btReadCedic, *btDule, *btAbout;
     QLineEdit *TntEdit1, *TntEdit2, *TntEdit3, *Myglyph, *edCommand;
-    QPlainTextEdit *Memo1;
+    MemoView *Memo1;
     GbPageGrid *CharsGrid;
     std::vector<QPushButton *> keypad; // the 43 keys of the on-screen keypad
 

@@ -2,6 +2,7 @@
 #include "form1.h"
 
 #include "fonts.h"
+#include "memoview.h"
 #include "pagegrid.h"
 
 #include <QPalette>
@@ -135,15 +136,13 @@ void TForm1::buildControls()
     TntButton8->hide();
     Label3 = label(this, "Label3", QStringLiteral("Dictionary Memo"), 491, 176);
 
-    Memo1 = new QPlainTextEdit(this);
+    Memo1 = new MemoView(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setGeometry(488, 192, 449, 297);
     Memo1->setFont(pixelFont(sans, 13));
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setPlainText(QStringLiteral("Memo1"));
-    Memo1->viewport()->installEventFilter(this);
+    Memo1->setLines({QStringLiteral("Memo1")});
 
     btMemoUp = button(this, "btMemoUp", QStringLiteral("UP"), 952, 192, 33, 25);
     btMemoDown = button(this, "btMemoDown", QStringLiteral("DN"), 952, 224, 33, 25);

@@ -2,18 +2,17 @@
 #include "form1.h"
 
 #include "enlarge.h"
+#include "memoview.h"
 #include "tables.h"
 
 void TForm1::showMemoLines(const QStringList &lines)
 {
-    Memo1->setPlainText(lines.join(u'\n'));
-    Memo1->repaint();
+    Memo1->setLines(lines);
 }
 
 QStringList TForm1::memoLines() const
 {
-    const QString text = Memo1->toPlainText();
-    return text.isEmpty() ? QStringList() : text.split(u'\n');
+    return Memo1->lines();
 }
 
 void TForm1::btMemoUpClick()

@@ -1,0 +1,38 @@
+// A read-only, line-oriented text view for the dictionary memo. It keeps
+// its lines and shapes only what it paints, so refilling it on every change
+// of character costs next to nothing; the widest line sets the horizontal
+// range when the view is next painted.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QStringList>
+
+class MemoView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit MemoView(QWidget *parent = nullptr);
+
+    void setLines(const QStringList &lines);
+    const QStringList &lines() const { return m_lines; }
+    void clear() { setLines({}); }
+    QString toPlainText() const { return m_lines.join(u'\n'); }
+
+signals:
+    void doubleClicked();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void updateVerticalRange();
+    void updateHorizontalRange();
+    void copyAll() const;
+
+    QStringList m_lines;
+    int m_widest = -1; // widest line in pixels; -1 until measured
+};
