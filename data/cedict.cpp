@@ -10,39 +10,104 @@
 #include <QFile>
 #include <QSaveFile>
 
-QString gbKey(const QByteArray &gbLine)
+// The key of a line whose wide form is already at hand.
+static QString gbKey(const QByteArray &gbLine, QStringView wide)
 {
-    const qsizetype p = codepage::toWide(gbLine).indexOf(u'['); // in characters
+    const qsizetype p = wide.indexOf(u'['); // in characters
     if (p <= 0)
         return {};
-    // As many bytes as characters stood before "[": with two-byte hanzi this
-    // is fewer than the whole headword, but always its first character.
-    const QByteArray head = codepage::toBytes(trimmed32(codepage::toWide(QByteArrayView(gbLine).first(p))));
-    if (head.size() < 2)
-        return {};
-    return QString::fromLatin1(head.left(2).toHex().toUpper());
+    const auto b0 = uchar(gbLine.size() > 0 ? gbLine[0] : 0), b1 = uchar(gbLine.size() > 1 ? gbLine[1] : 0);
+    const bool twoByteChar = b0 >= 0x81 && b0 <= 0xFE && b1 >= 0x40 && b1 <= 0xFE && b1 != 0x7F;
+    uchar head[2] = {b0, b1};
+    if (!(p >= 2 && twoByteChar)) {
+        // As many bytes as characters stood before "[": with two-byte hanzi
+        // this is fewer than the whole headword, but always its first
+        // character. (A two-byte character at the start of two or more
+        // converts back to itself, and trimming cannot touch it.)
+        const QByteArray bytes = codepage::toBytes(trimmed32(codepage::toWide(QByteArrayView(gbLine).first(p))));
+        if (bytes.size() < 2)
+            return {};
+        head[0] = uchar(bytes[0]);
+        head[1] = uchar(bytes[1]);
+    }
+    static const char16_t hex[] = u"0123456789ABCDEF";
+    const char16_t key[4] = {hex[head[0] >> 4], hex[head[0] & 15], hex[head[1] >> 4], hex[head[1] & 15]};
+    return QString(reinterpret_cast<const QChar *>(key), 4);
 }
 
-static QList<QByteArray> readGbLines(const QString &path)
+QString gbKey(const QByteArray &gbLine)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw DataError(QStringLiteral("%1: cannot open the file (%2)").arg(path, f.errorString()));
-    const QByteArray all = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw DataError(QStringLiteral("%1: cannot read the file (%2)").arg(path, f.errorString()));
-    QList<QByteArray> lines = all.split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    for (QByteArray &l : lines)
-        if (l.endsWith('\r'))
-            l.chop(1);
-    return lines;
+    return gbKey(gbLine, codepage::toWide(gbLine));
+}
+
+namespace {
+// The tables of the load before last: a reload fills them again instead of
+// freeing one set of strings and allocating another.
+std::unique_ptr<CedictEntryTable> g_spareEntries;
+std::unique_ptr<GbCedictTable> g_spareFiled;
+} // namespace
+
+// Whether the GB text converts to exactly the wide text, tested without
+// building the conversion for the codes that make up nearly every line.
+static bool convertsToWide(QByteArrayView gb, QStringView wide)
+{
+    const auto *b = reinterpret_cast<const uchar *>(gb.data());
+    const qsizetype n = gb.size();
+    qsizetype k = 0;
+    for (qsizetype i = 0; i < n; ++i, ++k) {
+        char16_t u = b[i];
+        if (u >= 0x80) {
+            u = i + 1 < n ? codepage::pairToWide(b[i], b[i + 1]) : 0;
+            if (u == 0)
+                return codepage::toWide(gb) == wide;
+            ++i;
+        }
+        if (k >= wide.size() || wide[k].unicode() != u)
+            return false;
+    }
+    return k == wide.size();
+}
+
+// The lines of the GB file, without their line ends, as views into the
+// mapped (or read) file.
+struct GbLines {
+    QFile file;
+    QByteArray copy;
+    std::vector<QByteArrayView> lines;
+};
+
+static void readGbLines(const QString &path, GbLines &out)
+{
+    out.file.setFileName(path);
+    if (!out.file.open(QIODevice::ReadOnly))
+        throw DataError(QStringLiteral("%1: cannot open the file (%2)").arg(path, out.file.errorString()));
+    const qsizetype size = out.file.size();
+    const uchar *mapped = size > 0 ? out.file.map(0, size) : nullptr;
+    QByteArrayView all;
+    if (mapped) {
+        all = QByteArrayView(mapped, size);
+    } else {
+        out.copy = out.file.readAll();
+        if (out.file.error() != QFileDevice::NoError)
+            throw DataError(QStringLiteral("%1: cannot read the file (%2)").arg(path, out.file.errorString()));
+        all = out.copy;
+    }
+    out.lines.reserve(size_t(kCedictCapacity) + 2);
+    while (!all.isEmpty()) {
+        const qsizetype lf = all.indexOf('\n');
+        QByteArrayView line = lf < 0 ? all : all.first(lf);
+        all = lf < 0 ? QByteArrayView() : all.sliced(lf + 1);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        out.lines.push_back(line);
+    }
 }
 
 CedictLoad readCedict(const QString &gbPath, const QString &ucsPath)
 {
-    const QList<QByteArray> gbLines = readGbLines(gbPath);
+    GbLines gb;
+    readGbLines(gbPath, gb);
+    const std::vector<QByteArrayView> &gbLines = gb.lines;
     ByteFile ucs;
     ucs.open(ucsPath);
     ucs.skip(2);
@@ -51,33 +116,70 @@ CedictLoad readCedict(const QString &gbPath, const QString &ucsPath)
     DebugTrace(u"Read UCS cedict line - title : ", title);
 
     CedictLoad load;
+    load.entries = g_spareEntries ? std::move(g_spareEntries) : std::make_unique<CedictEntryTable>();
+    load.filed = g_spareFiled ? std::move(g_spareFiled) : std::make_unique<GbCedictTable>();
     const int dataLines = std::max<int>(0, int(gbLines.size()) - 1);
     load.lines = std::min(dataLines, kCedictCapacity);
     load.leftOut = dataLines - load.lines;
+    std::vector<std::vector<int>> filedLines(kGbChars + 1);
+    int lastRow = 0;
     for (int n = 1; n <= load.lines; ++n) {
         if (ucs.atEnd())
             throw DataError(QStringLiteral("%1 has fewer lines than %2: line %3 of %2 has no partner")
                                 .arg(ucsPath, gbPath)
                                 .arg(n + 1));
-        QString raw;
-        ReadWLine(ucs, raw);
         CedictEntryRec &e = (*load.entries)[n];
-        e.entrystr = gbLines[n];
-        e.entryWS = DecodeWStr(raw);
-        const QString key = gbKey(e.entrystr);
+        ReadEncWLine(ucs, e.entryWS); // the same as a plain read decoded afterwards
+        const QByteArrayView gbLine = gbLines[size_t(n)];
+        e.entrystr.resize(gbLine.size());
+        std::copy(gbLine.begin(), gbLine.end(), e.entrystr.data());
+        QString key;
+        if (convertsToWide(e.entrystr, e.entryWS)) {
+            key = gbKey(e.entrystr, e.entryWS);
+        } else {
+            QString wide = codepage::toWide(e.entrystr);
+            key = gbKey(e.entrystr, wide);
+            load.gbWideDiffs.emplace_back(n, std::move(wide));
+        }
         if (key.isEmpty())
             continue;
         for (int r : rowsWithCode(key)) {
-            gbCedictRec &row = (*load.filed)[r];
-            load.lastGlyph = gbDatabase[r].gbUCGlyph;
-            row.gbcode = key;
-            if (row.explain.isEmpty()) {
-                row.explain = e.entrystr;
-                row.explainWS = e.entryWS;
-            } else {
-                row.explain += "<<<<" + e.entrystr;
-                row.explainWS += QStringLiteral("<<<<") + e.entryWS;
+            lastRow = r;
+            if (filedLines[size_t(r)].empty())
+                (*load.filed)[r].gbcode = key;
+            filedLines[size_t(r)].push_back(n);
+        }
+    }
+    if (lastRow)
+        load.lastGlyph = gbDatabase[lastRow].gbUCGlyph;
+    for (int n = load.lines + 1; n <= kCedictCapacity; ++n) {
+        (*load.entries)[n].entrystr.resize(0);
+        (*load.entries)[n].entryWS.resize(0);
+    }
+    // Join each character's lines once, in file order.
+    for (int r = 1; r <= kGbChars; ++r) {
+        const std::vector<int> &lines = filedLines[size_t(r)];
+        gbCedictRec &row = (*load.filed)[r];
+        row.explain.resize(0);
+        row.explainWS.resize(0);
+        if (lines.empty()) {
+            row.gbcode.clear();
+            continue;
+        }
+        qsizetype bytes = 0, units = 0;
+        for (int n : lines) {
+            bytes += (*load.entries)[n].entrystr.size() + 4;
+            units += (*load.entries)[n].entryWS.size() + 4;
+        }
+        row.explain.reserve(bytes);
+        row.explainWS.reserve(units);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (i > 0) {
+                row.explain += "<<<<";
+                row.explainWS += QLatin1String("<<<<");
             }
+            row.explain += (*load.entries)[lines[i]].entrystr;
+            row.explainWS += (*load.entries)[lines[i]].entryWS;
         }
     }
     return load;
@@ -109,5 +211,7 @@ void commitCedict(CedictLoad &&load)
         row.explain = std::move(fresh.explain);
         row.explainWS = std::move(fresh.explainWS);
     }
-    rebuildContainsIndex();
+    rebuildContainsIndex(load.gbWideDiffs);
+    g_spareEntries = std::move(load.entries);
+    g_spareFiled = std::move(load.filed);
 }

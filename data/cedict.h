@@ -11,11 +11,14 @@
 #include <vector>
 
 struct CedictLoad {
-    std::unique_ptr<CedictEntryTable> entries = std::make_unique<CedictEntryTable>();
-    std::unique_ptr<GbCedictTable> filed = std::make_unique<GbCedictTable>();
+    std::unique_ptr<CedictEntryTable> entries;
+    std::unique_ptr<GbCedictTable> filed;
     int lines = 0;          // data lines kept
     int leftOut = 0;        // data lines beyond the table's capacity
     QString lastGlyph;      // glyph of the last line that found its character
+    // The lines whose GB text, converted to wide text, differs from their
+    // wide copy: (line, converted text).
+    std::vector<std::pair<int, QString>> gbWideDiffs;
 };
 
 // The GB key of a dictionary line: the first two bytes, in upper-case hex,
@@ -30,5 +33,6 @@ CedictLoad readCedict(const QString &gbPath, const QString &ucsPath);
 // when the write fails (DataError).
 void writeCedictDump(const CedictEntryTable &entries, const QString &path);
 
-// Puts a load in place and rebuilds the index of lines by character.
+// Puts a load in place and rebuilds the index of lines by character. The
+// tables it replaces are kept as room for the next load.
 void commitCedict(CedictLoad &&load);

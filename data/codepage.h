@@ -11,6 +11,9 @@
 namespace codepage {
 
 QString toWide(QByteArrayView bytes);
+
+// The character of a two-byte code A1A1..FEFE, or 0 when it has none.
+char16_t pairToWide(uchar hi, uchar lo);
 QByteArray toBytes(QStringView text);
 
 } // namespace codepage

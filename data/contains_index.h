@@ -4,7 +4,9 @@
 // scan of cedictEntries with the same test would.
 #pragma once
 
+#include <QString>
 #include <QStringView>
+#include <utility>
 #include <vector>
 
 enum class LineText {
@@ -12,6 +14,10 @@ enum class LineText {
     Wide,  // the wide copy of the line
 };
 
+// Builds both indexes over cedictEntries. `gbWideDiffs` lists the lines whose
+// converted GB text differs from their wide copy, with that text.
+void rebuildContainsIndex(const std::vector<std::pair<int, QString>> &gbWideDiffs);
+// The same, converting the GB text of every line itself.
 void rebuildContainsIndex();
 
 // Entry numbers (ascending) of the lines whose `text` first holds `needle`

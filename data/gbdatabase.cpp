@@ -5,29 +5,28 @@
 #include "number.h"
 
 #include <QFile>
+#include <QVarLengthArray>
+#include <algorithm>
 
 QString SplitCodeList(const QString &field)
 {
-    QStringList items;
+    QVarLengthArray<QStringView, 16> items;
     QStringView w(field);
     while (!w.isEmpty()) {
         const qsizetype dash = w.indexOf(u'-');
         if (dash < 0)
             break; // text after the last "-" is no item
-        items.append(w.left(dash).toString());
+        items.append(w.left(dash));
         w = w.mid(dash + 1);
     }
-    // Of each group of equal items only the first keeps its text; "Z" marks
-    // the others, so an item that is "Z" itself never survives either.
-    for (qsizetype i = 0; i < items.size(); ++i)
-        for (qsizetype j = 0; j < items.size(); ++j)
-            if (j != i && items[j] == items[i] && items[j] != u"Z")
-                items[j] = QStringLiteral("Z");
+    // Of each group of equal items only the first is kept; an item that is
+    // "Z" itself is the mark of a dropped one and never kept either.
     QString out;
-    for (const QString &item : items) {
-        if (item == u"Z")
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QStringView item = items[i];
+        if (item == u"Z" || std::find(items.begin(), items.begin() + i, item) != items.begin() + i)
             continue;
-        out = out.isEmpty() ? item : item + u'-' + out;
+        out = out.isEmpty() ? item.toString() : item.toString() + u'-' + out;
     }
     return out;
 }
@@ -82,42 +81,39 @@ std::vector<gbSortRec> readGbSortIndex(const QString &path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw DataError(QStringLiteral("%1: cannot open the file (%2)").arg(path, f.errorString()));
-    QByteArray all = f.readAll();
-    QList<QByteArray> lines = all.split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast(); // the line end of the last line
+    const QByteArray all = f.readAll();
     std::vector<gbSortRec> order;
+    order.reserve(kGbChars);
     int lineNo = 0;
-    auto toInt = [&](const QByteArray &field) {
+    auto toInt = [&](QByteArrayView field) {
         const QString text = QString::fromLatin1(field);
         const auto v = parseInteger(text);
         if (!v)
             throw DataError(lineMessage(path, lineNo, QStringLiteral("\"%1\" is not a valid integer").arg(text)));
         return *v;
     };
-    for (QByteArray &line : lines) {
+    QByteArrayView rest(all);
+    while (!rest.isEmpty()) {
+        const qsizetype lf = rest.indexOf('\n');
+        QByteArrayView line = lf < 0 ? rest : rest.first(lf);
+        rest = lf < 0 ? QByteArrayView() : rest.sliced(lf + 1);
         ++lineNo;
         if (line.endsWith('\r'))
             line.chop(1);
-        QList<QByteArray> parts;
-        QByteArray rest = line;
-        for (int i = 0; i < 3; ++i) {
-            const qsizetype c = rest.indexOf(':');
-            if (c < 0)
-                break;
-            parts.append(rest.left(c));
-            rest = rest.mid(c + 1);
+        QByteArrayView fields[4];
+        int found = 0;
+        for (qsizetype c; found < 3 && (c = line.indexOf(':')) >= 0; ++found) {
+            fields[found] = line.first(c);
+            line = line.sliced(c + 1);
         }
-        parts.append(rest);
-        while (parts.size() < 4)
-            parts.append(QByteArray());
-        if (toInt(parts[0]) != int(order.size()) + 1)
+        fields[found] = line; // the last field runs to the end of the line
+        if (toInt(fields[0]) != int(order.size()) + 1)
             continue; // out of sequence
         if (int(order.size()) == kGbChars)
             throw DataError(QStringLiteral("%1 holds more than %2 positions; the database was not changed")
                                 .arg(path)
                                 .arg(kGbChars));
-        order.push_back(gbSortRec{QString::fromLatin1(parts[1]), toInt(parts[2]), toInt(parts[3])});
+        order.push_back(gbSortRec{QString::fromLatin1(fields[1]), toInt(fields[2]), toInt(fields[3])});
     }
     return order;
 }

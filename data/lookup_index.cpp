@@ -3,47 +3,124 @@
 #include "tables.h"
 
 #include <QHash>
+#include <QList>
+#include <vector>
 
 namespace {
+
+// Codes of four upper-case hex digits and one-unit glyphs, the shapes a
+// loaded table holds, are looked up in flat arrays; anything else in a hash.
+int codeKey(QStringView code)
+{
+    if (code.size() != 4)
+        return -1;
+    int key = 0;
+    for (QChar c : code) {
+        const char16_t u = c.unicode();
+        int d;
+        if (u >= u'0' && u <= u'9')
+            d = u - u'0';
+        else if (u >= u'A' && u <= u'F')
+            d = u - u'A' + 10;
+        else
+            return -1;
+        key = key * 16 + d;
+    }
+    return key;
+}
+
+int glyphKey(QStringView glyph)
+{
+    return glyph.size() == 1 ? glyph[0].unicode() : -1;
+}
+
+template <typename Key>
+struct LastMatch {
+    std::vector<int> flat = std::vector<int>(0x10000, 0);
+    QHash<QString, int> other;
+
+    void clear()
+    {
+        std::fill(flat.begin(), flat.end(), 0);
+        other.clear();
+    }
+    void set(const QString &text, int value)
+    {
+        const int k = Key()(text);
+        if (k >= 0)
+            flat[size_t(k)] = value;
+        else
+            other.insert(text, value);
+    }
+    int get(QStringView text) const
+    {
+        const int k = Key()(text);
+        return k >= 0 ? flat[size_t(k)] : other.value(text.toString(), 0);
+    }
+};
+
+struct CodeKey {
+    int operator()(QStringView s) const { return codeKey(s); }
+};
+struct GlyphKey {
+    int operator()(QStringView s) const { return glyphKey(s); }
+};
+
+LastMatch<CodeKey> g_rowByCode;
+LastMatch<GlyphKey> g_rowByGlyph;
+LastMatch<CodeKey> g_positionByCode;
+// Codes that stand on more than one row, or are not of the usual shape.
 QHash<QString, QList<int>> g_rowsByCode;
-QHash<QString, int> g_rowByGlyph;
-QHash<QString, int> g_positionByCode;
-const QList<int> g_none;
+
 } // namespace
 
 void rebuildLookupIndex()
 {
-    g_rowsByCode.clear();
+    g_rowByCode.clear();
     g_rowByGlyph.clear();
     g_positionByCode.clear();
-    g_rowsByCode.reserve(kGbChars);
-    g_rowByGlyph.reserve(kGbChars);
-    g_positionByCode.reserve(kGbChars);
+    g_rowsByCode.clear();
     for (int r = 1; r <= kGbChars; ++r) {
-        g_rowsByCode[gbDatabase[r].gbcode].append(r);
-        g_rowByGlyph.insert(gbDatabase[r].gbUCGlyph, r);
-        g_positionByCode.insert(gbSortTable[r].gbcode, r);
+        const QString &code = gbDatabase[r].gbcode;
+        const int earlier = g_rowByCode.get(code);
+        if (earlier != 0 || codeKey(code) < 0) {
+            QList<int> &rows = g_rowsByCode[code];
+            if (rows.isEmpty() && earlier != 0)
+                rows.append(earlier);
+            rows.append(r);
+        }
+        g_rowByCode.set(code, r);
+        g_rowByGlyph.set(gbDatabase[r].gbUCGlyph, r);
+        g_positionByCode.set(gbSortTable[r].gbcode, r);
     }
 }
 
-int lastRowWithCode(const QString &code)
+int lastRowWithCode(QStringView code)
 {
-    const auto it = g_rowsByCode.constFind(code);
-    return it == g_rowsByCode.cend() ? 0 : it->last();
+    return g_rowByCode.get(code);
 }
 
-const QList<int> &rowsWithCode(const QString &code)
+std::span<const int> rowsWithCode(QStringView code)
 {
-    const auto it = g_rowsByCode.constFind(code);
-    return it == g_rowsByCode.cend() ? g_none : *it;
+    const int k = codeKey(code);
+    if (k >= 0 && g_rowByCode.flat[size_t(k)] == 0)
+        return {};
+    if (!g_rowsByCode.isEmpty()) {
+        const auto it = g_rowsByCode.constFind(code.toString());
+        if (it != g_rowsByCode.cend())
+            return {it->constData(), size_t(it->size())};
+    }
+    if (k < 0)
+        return {};
+    return {&g_rowByCode.flat[size_t(k)], 1};
 }
 
-int lastRowWithGlyph(const QString &glyph)
+int lastRowWithGlyph(QStringView glyph)
 {
-    return g_rowByGlyph.value(glyph, 0);
+    return g_rowByGlyph.get(glyph);
 }
 
-int lastPositionWithCode(const QString &code)
+int lastPositionWithCode(QStringView code)
 {
-    return g_positionByCode.value(code, 0);
+    return g_positionByCode.get(code);
 }

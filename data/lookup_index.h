@@ -4,16 +4,17 @@
 // them whenever they change gbDatabase or gbSortTable.
 #pragma once
 
-#include <QList>
 #include <QString>
+#include <QStringView>
+#include <span>
 
 void rebuildLookupIndex();
 
 // Last gbDatabase row whose gbcode equals code, or 0.
-int lastRowWithCode(const QString &code);
+int lastRowWithCode(QStringView code);
 // Every gbDatabase row whose gbcode equals code, in row order.
-const QList<int> &rowsWithCode(const QString &code);
+std::span<const int> rowsWithCode(QStringView code);
 // Last gbDatabase row whose gbUCGlyph equals glyph, or 0.
-int lastRowWithGlyph(const QString &glyph);
+int lastRowWithGlyph(QStringView glyph);
 // Last gbSortTable position whose gbcode equals code, or 0.
-int lastPositionWithCode(const QString &code);
+int lastPositionWithCode(QStringView code);

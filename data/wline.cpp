@@ -2,7 +2,6 @@
 
 #include "errors.h"
 
-#include <QFile>
 
 QString lineMessage(const QString &path, int line, const QString &what)
 {
@@ -23,7 +22,10 @@ void ByteFile::open(const QString &path)
 
 void ByteFile::close()
 {
-    m_data.clear();
+    m_file.reset();
+    m_copy.clear();
+    m_bytes = nullptr;
+    m_size = 0;
     m_pos = 0;
     m_lines = 0;
     m_open = false;
@@ -34,12 +36,18 @@ void ByteFile::load()
 {
     if (m_loaded)
         return;
-    QFile f(m_path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw DataError(QStringLiteral("%1: cannot read the file (%2)").arg(m_path, f.errorString()));
-    m_data = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw DataError(QStringLiteral("%1: cannot read the file (%2)").arg(m_path, f.errorString()));
+    m_file = std::make_unique<QFile>(m_path);
+    if (!m_file->open(QIODevice::ReadOnly))
+        throw DataError(QStringLiteral("%1: cannot read the file (%2)").arg(m_path, m_file->errorString()));
+    m_size = m_file->size();
+    m_bytes = m_size > 0 ? m_file->map(0, m_size) : nullptr;
+    if (!m_bytes) {
+        m_copy = m_file->readAll();
+        if (m_file->error() != QFileDevice::NoError)
+            throw DataError(QStringLiteral("%1: cannot read the file (%2)").arg(m_path, m_file->errorString()));
+        m_bytes = reinterpret_cast<const uchar *>(m_copy.constData());
+        m_size = m_copy.size();
+    }
     m_loaded = true;
 }
 
@@ -48,14 +56,14 @@ bool ByteFile::atEnd()
     if (!m_open)
         throw DataError(QStringLiteral("%1: the file is not open").arg(m_path));
     load();
-    return m_pos >= m_data.size();
+    return m_pos >= m_size;
 }
 
 void ByteFile::skip(qsizetype n)
 {
     atEnd();
-    if (m_data.size() - m_pos < n) {
-        m_pos = m_data.size();
+    if (m_size - m_pos < n) {
+        m_pos = m_size;
         throw DataError(lineMessage(m_path, m_lines + 1, kBeyondEnd));
     }
     m_pos += n;
@@ -67,9 +75,8 @@ bool readUnits(ByteFile &f, QString *plain, QString *decoded)
 {
     if (f.atEnd())
         return false;
-    const QByteArray &d = f.m_data;
-    const auto *b = reinterpret_cast<const uchar *>(d.constData());
-    const qsizetype size = d.size();
+    const uchar *b = f.m_bytes;
+    const qsizetype size = f.m_size;
     qsizetype p = f.m_pos;
     // Find the line end first so the text is built in one pass.
     qsizetype end = -1;
@@ -83,23 +90,26 @@ bool readUnits(ByteFile &f, QString *plain, QString *decoded)
         f.m_pos = size;
         throw DataError(lineMessage(f.m_path, f.m_lines + 1, kBeyondEnd));
     }
+    // The lines go straight into the callers' strings, reusing their room.
     const qsizetype n = (end - p) / 2;
-    QString raw(n, Qt::Uninitialized);
-    QString dec(decoded ? n : 0, Qt::Uninitialized);
-    char16_t *r = reinterpret_cast<char16_t *>(raw.data());
-    char16_t *o = decoded ? reinterpret_cast<char16_t *>(dec.data()) : nullptr;
+    char16_t *r = nullptr, *o = nullptr;
+    if (plain) {
+        plain->resize(n);
+        r = reinterpret_cast<char16_t *>(plain->data());
+    }
+    if (decoded) {
+        decoded->resize(n);
+        o = reinterpret_cast<char16_t *>(decoded->data());
+    }
     for (qsizetype i = 0; i < n; ++i, p += 2) {
         const quint16 u = quint16(b[p] | (b[p + 1] << 8));
-        r[i] = u;
+        if (r)
+            r[i] = u;
         if (o)
             o[i] = quint16(u - kEncodingOffset);
     }
     f.m_pos = end + 4;
     ++f.m_lines;
-    if (plain)
-        *plain = std::move(raw);
-    if (decoded)
-        *decoded = std::move(dec);
     return true;
 }
 
@@ -110,10 +120,8 @@ void ReadWLine(ByteFile &file, QString &line)
 
 void ReadEncWLine(ByteFile &file, QString &line)
 {
-    QString raw;
-    if (readUnits(file, &raw, &line))
+    if (readUnits(file, nullptr, &line))
         DebugTrace(u"OutWline : ", line);
-    DebugTrace(u"EncWline : ", raw);
 }
 
 QString DecodeWStr(QStringView s)

@@ -5,15 +5,22 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
+#include <memory>
 #include <QString>
 #include <QStringView>
 
 inline constexpr quint16 kEncodingOffset = 13913;
 
-// A data file read as a plain sequence of bytes. The whole file is read in
-// one go when the first byte is needed; the readers then walk the buffer.
+// A data file read as a plain sequence of bytes. The whole file is mapped
+// (or read in one go) when the first byte is needed; the readers then walk
+// the bytes.
 class ByteFile {
 public:
+    ByteFile() = default;
+    ByteFile(const ByteFile &) = delete;
+    ByteFile &operator=(const ByteFile &) = delete;
+    ~ByteFile() { close(); }
     // Opens read-only; throws DataError naming the file when it cannot.
     void open(const QString &path);
     void close();
@@ -29,7 +36,10 @@ private:
     void load();
 
     QString m_path;
-    QByteArray m_data;
+    std::unique_ptr<QFile> m_file;
+    QByteArray m_copy; // where the file cannot be mapped
+    const uchar *m_bytes = nullptr;
+    qsizetype m_size = 0;
     qsizetype m_pos = 0;
     int m_lines = 0;
     bool m_open = false;

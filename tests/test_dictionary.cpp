@@ -37,6 +37,7 @@ private slots:
     void paging16();
     void noOwnEntries();
     void loadTwiceSameAsOnce();
+    void shorterReloadLeavesNothingBehind();
     void failedLoadKeepsDictionary_data();
     void failedLoadKeepsDictionary();
     void tooManyLines();
@@ -219,6 +220,26 @@ void TestDictionary::loadTwiceSameAsOnce()
     QCOMPARE(gbCedictTable[rowA].explain, QByteArray());
     m_form->ReadCedicFile();
     QCOMPARE(gbCedictTable[rowA].explainWS, once.explainWS);
+    QCOMPARE(m_boxes->texts, QStringList());
+}
+
+void TestDictionary::shorterReloadLeavesNothingBehind()
+{
+    const QStringList lines{entry(A, "one"), entry(A + B, "two"), entry(B, "three"), entry(C, "four")};
+    start(lines);
+    m_form->ReadCedicFile();
+    const QStringList shorter{entry(B, "only")};
+    m_dir->writeDictionary(shorter);
+    for (int load = 0; load < 3; ++load) { // every load reuses the room of an earlier one
+        m_form->ReadCedicFile();
+        QCOMPARE(cedictEntries[1].entryWS, shorter[0]);
+        QCOMPARE(cedictEntries[2].entrystr, QByteArray());
+        QCOMPARE(cedictEntries[4].entryWS, QString());
+        QCOMPARE(gbCedictTable[gbSortTable[1].posGBDB].explainWS, QString());
+        QCOMPARE(gbCedictTable[gbSortTable[1].posGBDB].gbcode, QString());
+        QCOMPARE(gbCedictTable[gbSortTable[2].posGBDB].explain, codepage::toBytes(shorter[0]));
+        QCOMPARE(gbCedictTable[gbSortTable[3].posGBDB].explain, QByteArray());
+    }
     QCOMPARE(m_boxes->texts, QStringList());
 }
 
