@@ -24,3 +24,16 @@ inline QString lowerAscii(QStringView s)
             c = QChar(c.unicode() + 32);
     return out;
 }
+
+// The value of one hex digit; any other character counts as 0.
+inline int hexDigitValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    return 0;
+}

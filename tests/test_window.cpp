@@ -1,5 +1,6 @@
 // The main window driven offscreen: start-up, layout, navigation, the page
 // grid, failed reloads, and the fonts behind every glyph it can show.
+#include "codepage.h"
 #include "enlarge.h"
 #include "fixtures.h"
 #include "fonts.h"
@@ -32,6 +33,9 @@ private slots:
     void readOnlyDataFileLoads();
     void missingTableFolder();
     void closeClosesErrorLog();
+    void gbSortRebuildsIndex();
+    void memoSavedToItsFile();
+    void indonesianEditStaysInMemory();
     void realGlyphsHaveFonts();
 
 private:
@@ -334,6 +338,74 @@ void TestWindow::closeClosesErrorLog()
     m_form->close();
     QCOMPARE(m_form->StatusMsg->text(), QStringLiteral("Saving to Database, Done!"));
     QVERIFY(QFile::remove(paths::errorLog));
+}
+
+void TestWindow::gbSortRebuildsIndex()
+{
+    // A database without B0A5 and with a character filed in the dictionary.
+    std::vector<gbDBrec> rows;
+    for (const gbDBrec &r : m_rows)
+        if (r.gbcode != u"B0A5")
+            rows.push_back(r);
+    m_dir->writeDatabase(rows);
+    start();
+    const GbSortTable fromFile = gbSortTable;
+    for (int k = 1; k <= kGbChars; ++k)
+        gbSortTable[k] = gbSortRec{};
+    gbSortTable[kGbChars].gbcode = QStringLiteral("kept");
+    m_form->btGBSortClick();
+    QCOMPARE(m_form->StatusMsg->text(), QStringLiteral("GB Sorting Done!") + QString(20, u' '));
+    for (int k = 1; k < kGbChars; ++k) {
+        QCOMPARE(gbSortTable[k].gbcode, fromFile[k].gbcode);
+        QCOMPARE(gbSortTable[k].posGBDB, fromFile[k].posGBDB);
+        const bool filed = !gbCedictTable[gbSortTable[k].posGBDB].gbcode.isEmpty();
+        QCOMPARE(gbSortTable[k].posCedict, filed ? gbSortTable[k].posGBDB : 0);
+    }
+    QCOMPARE(gbSortTable[1].posCedict, gbSortTable[1].posGBDB); // 啊 has a line
+    QCOMPARE(gbSortTable[kGbChars].gbcode, QStringLiteral("kept")); // one code fewer
+    m_form->btGBSortClick(); // the lookups follow the rebuilt table
+    m_form->CharsGrid->setCurrentCell(2, 4); // B0B3
+    QCOMPARE(gbIdx, 18);
+}
+
+void TestWindow::memoSavedToItsFile()
+{
+    start();
+    m_form->btSaveMemoClick();
+    const QString name = QStringLiteral("chid/gbB0A1uc554AGB.txt");
+    QCOMPARE(m_form->StatusMsg->text(), QStringLiteral("Saving Memo, GBB0A1 Done!"));
+    QFile f(name);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), codepage::toBytes(u"啊 啊 [a1] /ah/") + "\r\n");
+    f.close();
+
+    m_form->btNextClick(); // another character, another file
+    m_form->btSaveMemoClick();
+    QVERIFY(QFile::exists(QStringLiteral("chid/gbB0A2uc963FGB.txt")));
+    m_form->btNextClick(); // a character without lines: an empty file
+    m_form->btSaveMemoClick();
+    QCOMPARE(QFileInfo(QStringLiteral("chid/gbB0A3uc57C3GB.txt")).size(), 0);
+
+    QDir(m_dir->path(QStringLiteral("chid"))).removeRecursively();
+    m_form->ShowProps();
+    MessageBoxCatcher boxes;
+    m_form->btSaveMemoClick(); // no folder: said, and the status line stays
+    QCOMPARE(boxes.texts.size(), 1);
+    QVERIFY(boxes.texts[0].startsWith(QStringLiteral("chid/gbB0A3uc57C3GB.txt: cannot write")));
+    QCOMPARE(m_form->StatusMsg->text(), QStringLiteral("This Chinese Char has 0 TO 0 entries"));
+}
+
+void TestWindow::indonesianEditStaysInMemory()
+{
+    start();
+    const int row = dbIdx;
+    m_form->TntEdit3->setText(QStringLiteral("seru"));
+    QCOMPARE(gbDatabase[row].indonesian, QStringLiteral("seru"));
+    m_form->btNextClick();
+    m_form->btPrevClick();
+    QCOMPARE(m_form->TntEdit3->text(), QStringLiteral("seru"));
+    m_form->btInitDataClick(); // a reload brings back the file's text
+    QCOMPARE(gbDatabase[row].indonesian, QString());
 }
 
 // Every glyph the card can show, over the committed table, has a real glyph

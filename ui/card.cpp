@@ -5,22 +5,11 @@
 #include "contains_index.h"
 #include "memoview.h"
 #include "tables.h"
+#include "text.h"
 
 #include <QList>
 
 namespace {
-
-int hexDigitValue(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    return 0;
-}
 
 // Splits at every "<<<<" into list[1..]; returns how many pieces were kept.
 template <typename Text, typename List, typename Sep>

@@ -3,6 +3,7 @@
 #include "form1.h"
 #include "tables.h"
 #include "lookup_index.h"
+#include "text.h"
 
 #include <QHeaderView>
 
@@ -65,18 +66,6 @@ void GbPageGrid::mousePressEvent(QMouseEvent *event)
     m_inPress = false;
 }
 
-static int hexValue(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    return 0;
-}
-
 static QString hex2(int v)
 {
     return QStringLiteral("%1").arg(v, 2, 16, QLatin1Char('0')).toUpper();
@@ -123,7 +112,7 @@ void TForm1::showGBGrid()
         for (int c = 1; c <= 16; ++c) {
             const QString u = gbCodeToUni(page + hex2(0xA0 + 16 * (r - 1) + (c - 1)));
             const QString u4 = u.leftJustified(4, QChar(0), true);
-            const char16_t ch = char16_t(hexValue(u4[0]) * 4096 + hexValue(u4[1]) * 256 + hexValue(u4[2]) * 16 + hexValue(u4[3]));
+            const char16_t ch = char16_t(hexDigitValue(u4[0]) * 4096 + hexDigitValue(u4[1]) * 256 + hexDigitValue(u4[2]) * 16 + hexDigitValue(u4[3]));
             CharsGrid->setCell(c, r, QString(QChar(ch)));
         }
     }
