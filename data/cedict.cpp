@@ -196,6 +196,14 @@ void writeCedictDump(const CedictEntryTable &entries, const QString &path)
         out += entries[n].entrystr;
         out += "\r\n";
     }
+    // A dump that already holds these bytes is left as it is, which spares
+    // the disk a rewrite at every start.
+    QFile old(path);
+    if (old.size() == out.size() && old.open(QIODevice::ReadOnly)) {
+        const uchar *mapped = old.map(0, out.size());
+        if (mapped && std::equal(out.cbegin(), out.cend(), reinterpret_cast<const char *>(mapped)))
+            return;
+    }
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit())
         throw DataError(QStringLiteral("%1: cannot write the file (%2)").arg(path, f.errorString()));

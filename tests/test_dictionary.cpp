@@ -239,6 +239,9 @@ void TestDictionary::shorterReloadLeavesNothingBehind()
         QCOMPARE(gbCedictTable[gbSortTable[1].posGBDB].gbcode, QString());
         QCOMPARE(gbCedictTable[gbSortTable[2].posGBDB].explain, codepage::toBytes(shorter[0]));
         QCOMPARE(gbCedictTable[gbSortTable[3].posGBDB].explain, QByteArray());
+        QFile dump(paths::cedictDump);
+        QVERIFY(dump.open(QIODevice::ReadOnly));
+        QCOMPARE(dump.readAll(), codepage::toBytes(shorter[0]) + QByteArray("\r\n").repeated(kCedictCapacity));
     }
     QCOMPARE(m_boxes->texts, QStringList());
 }
