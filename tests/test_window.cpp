@@ -40,6 +40,8 @@ private slots:
 
 private:
     void start();
+    // Starts on a database that lacks the character of one code.
+    void startWithout(const QString &code);
     std::unique_ptr<Workdir> m_dir;
     std::unique_ptr<TForm1> m_form;
     std::vector<gbDBrec> m_rows;
@@ -63,6 +65,14 @@ void TestWindow::init()
 void TestWindow::start()
 {
     m_form = std::make_unique<TForm1>();
+}
+
+void TestWindow::startWithout(const QString &code)
+{
+    std::vector<gbDBrec> rows;
+    std::copy_if(m_rows.begin(), m_rows.end(), std::back_inserter(rows), [&](const gbDBrec &r) { return r.gbcode != code; });
+    m_dir->writeDatabase(rows);
+    start();
 }
 
 void TestWindow::startUp()
@@ -201,13 +211,8 @@ void TestWindow::gridShowsPage()
 
 void TestWindow::gridClick()
 {
-    // A database without B0A5: its cell shows the missing-character filler.
-    std::vector<gbDBrec> rows;
-    for (const gbDBrec &r : m_rows)
-        if (r.gbcode != u"B0A5")
-            rows.push_back(r);
-    m_dir->writeDatabase(rows);
-    start();
+    // Without B0A5 its cell shows the missing-character filler.
+    startWithout(QStringLiteral("B0A5"));
     m_form->show();
     GbPageGrid *g = m_form->CharsGrid;
     QCOMPARE(g->cell(6, 1), QStringLiteral("〶"));
@@ -342,13 +347,7 @@ void TestWindow::closeClosesErrorLog()
 
 void TestWindow::gbSortRebuildsIndex()
 {
-    // A database without B0A5 and with a character filed in the dictionary.
-    std::vector<gbDBrec> rows;
-    for (const gbDBrec &r : m_rows)
-        if (r.gbcode != u"B0A5")
-            rows.push_back(r);
-    m_dir->writeDatabase(rows);
-    start();
+    startWithout(QStringLiteral("B0A5"));
     const GbSortTable fromFile = gbSortTable;
     for (int k = 1; k <= kGbChars; ++k)
         gbSortTable[k] = gbSortRec{};
