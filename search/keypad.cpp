@@ -12,12 +12,8 @@ void TForm1::bt1Click(QPushButton *sender)
     if (isPrompt(edCommand->text()))
         edCommand->clear();
     const QString caption = sender->text();
-    const QString name = sender->objectName();
-    QString typed;
-    if (name == u"btX")
-        typed = QStringLiteral("*");
-    else if (caption.size() == 1)
-        typed = caption; // digits and letters type their caption
+    // Digits, the wildcard and the letters type their caption.
+    QString typed = caption.size() == 1 ? caption : QString();
     if (caption == u"<BS")
         edCommand->setText(edCommand->text().chopped(edCommand->text().isEmpty() ? 0 : 1));
     if (searchMode == 1)

@@ -7,7 +7,7 @@
 #include "tables.h"
 #include "text.h"
 
-#include <QList>
+#include <algorithm>
 
 namespace {
 

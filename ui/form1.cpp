@@ -14,7 +14,6 @@
 #include "tables.h"
 
 #include <QCloseEvent>
-#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QMessageBox>
@@ -125,7 +124,6 @@ void TForm1::FormCreate()
         if (!dbErrorFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw DataError(QStringLiteral("%1: cannot create the error log (%2)")
                                 .arg(paths::errorLog, dbErrorFile.errorString()));
-        m_errorLogOpen = true;
         gbDataFile.open(paths::gbData); // read-only: the program never writes it
         setKeypadCaptions();
         loadDatabase(true);
@@ -157,7 +155,6 @@ void TForm1::btSaveAllClick()
     setStatus(QStringLiteral("Saving to Database ...") + QString(31, u' '), true);
     if (dbErrorFile.isOpen())
         dbErrorFile.close();
-    m_errorLogOpen = false;
     setStatus(QStringLiteral("Saving to Database, Done!"), true);
 }
 

@@ -109,7 +109,6 @@ private:
     void listResults(const QStringList &lines);
 
     TformEnlarge *m_enlarge = nullptr;
-    bool m_errorLogOpen = false;
     QStringList m_glyphResults; // pinyin and wubi hits, kept apart from the memo lines
 };
 
