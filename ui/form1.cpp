@@ -22,6 +22,7 @@
 namespace {
 ByteFile gbDataFile; // held from start-up on; every load reopens it
 QFile dbErrorFile;
+TForm1::MessageSink messageSink;
 } // namespace
 
 TForm1::TForm1(QWidget *parent)
@@ -94,14 +95,25 @@ void TForm1::setStatus(const QString &text, bool repaintNow)
         StatusMsg->repaint();
 }
 
+void TForm1::setMessageSink(MessageSink sink)
+{
+    messageSink = std::move(sink);
+}
+
 void TForm1::showError(const QString &text)
 {
-    QMessageBox::warning(this, QStringLiteral("Tavrel"), text);
+    if (messageSink)
+        messageSink(text);
+    else
+        QMessageBox::warning(this, QStringLiteral("Tavrel"), text);
 }
 
 void TForm1::showMessage(const QString &text)
 {
-    QMessageBox::information(this, QStringLiteral("Tavrel"), text);
+    if (messageSink)
+        messageSink(text);
+    else
+        QMessageBox::information(this, QStringLiteral("Tavrel"), text);
 }
 
 void TForm1::guarded(const std::function<void()> &f)

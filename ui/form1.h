@@ -34,6 +34,11 @@ public:
 
     static QString gbCodeToUni(const QString &code);
 
+    // Where error and information messages go instead of a message box;
+    // for drivers that run the window without anyone to answer boxes.
+    using MessageSink = std::function<void(const QString &)>;
+    static void setMessageSink(MessageSink sink);
+
     // Handlers, named after their control and event.
     void FormCreate();
     void FormClose();
