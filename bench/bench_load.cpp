@@ -5,6 +5,7 @@
 
 #include "cedict.h"
 #include "gbdatabase.h"
+#include "gbsort.h"
 #include "lookup.h"
 #include "paths.h"
 #include "tables.h"
@@ -89,6 +90,12 @@ int main(int argc, char *argv[])
             [&](int) { read(); }));
     }
     std::printf("  dictionary lines kept: %d\n", lines);
+
+    // 3. The GB-order index rebuilt from the loaded tables (with the lookup
+    // maps it refreshes).
+    int positions = 0;
+    table.add(bench::measure("GB sort rebuild (rebuildGbSortTable)", 5, 5, 200, [&] { positions = rebuildGbSortTable(); }));
+    std::printf("  positions filled: %d\n", positions);
 
     // 4. The plain lookups over the 6763 rows.
     size_t hits = 0;

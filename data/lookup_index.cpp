@@ -10,25 +10,6 @@ namespace {
 
 // Codes of four upper-case hex digits and one-unit glyphs, the shapes a
 // loaded table holds, are looked up in flat arrays; anything else in a hash.
-int codeKey(QStringView code)
-{
-    if (code.size() != 4)
-        return -1;
-    int key = 0;
-    for (QChar c : code) {
-        const char16_t u = c.unicode();
-        int d;
-        if (u >= u'0' && u <= u'9')
-            d = u - u'0';
-        else if (u >= u'A' && u <= u'F')
-            d = u - u'A' + 10;
-        else
-            return -1;
-        key = key * 16 + d;
-    }
-    return key;
-}
-
 int glyphKey(QStringView glyph)
 {
     return glyph.size() == 1 ? glyph[0].unicode() : -1;
@@ -60,7 +41,7 @@ struct LastMatch {
 };
 
 struct CodeKey {
-    int operator()(QStringView s) const { return codeKey(s); }
+    int operator()(QStringView s) const { return codeValue(s); }
 };
 struct GlyphKey {
     int operator()(QStringView s) const { return glyphKey(s); }
@@ -74,6 +55,23 @@ QHash<QString, QList<int>> g_rowsByCode;
 
 } // namespace
 
+int codeValue(QStringView code)
+{
+    if (code.size() != 4)
+        return -1;
+    int value = 0;
+    for (QChar c : code) {
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9')
+            value = value * 16 + (u - u'0');
+        else if (u >= u'A' && u <= u'F')
+            value = value * 16 + (u - u'A' + 10);
+        else
+            return -1;
+    }
+    return value;
+}
+
 void rebuildLookupIndex()
 {
     g_rowByCode.clear();
@@ -83,7 +81,7 @@ void rebuildLookupIndex()
     for (int r = 1; r <= kGbChars; ++r) {
         const QString &code = gbDatabase[r].gbcode;
         const int earlier = g_rowByCode.get(code);
-        if (earlier != 0 || codeKey(code) < 0) {
+        if (earlier != 0 || codeValue(code) < 0) {
             QList<int> &rows = g_rowsByCode[code];
             if (rows.isEmpty() && earlier != 0)
                 rows.append(earlier);
@@ -102,7 +100,7 @@ int lastRowWithCode(QStringView code)
 
 std::span<const int> rowsWithCode(QStringView code)
 {
-    const int k = codeKey(code);
+    const int k = codeValue(code);
     if (k >= 0 && g_rowByCode.flat[size_t(k)] == 0)
         return {};
     if (!g_rowsByCode.isEmpty()) {

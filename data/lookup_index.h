@@ -10,6 +10,10 @@
 
 void rebuildLookupIndex();
 
+// The value of a code of four upper-case hex digits, the shape the loaded
+// tables hold; -1 for anything else.
+int codeValue(QStringView code);
+
 // Last gbDatabase row whose gbcode equals code, or 0.
 int lastRowWithCode(QStringView code);
 // Every gbDatabase row whose gbcode equals code, in row order.

@@ -37,3 +37,16 @@ inline int hexDigitValue(QChar c)
         return u - u'a' + 10;
     return 0;
 }
+
+// Exactly four hex digits, as the codes in the database are written.
+inline bool isFourHexDigits(QStringView s)
+{
+    if (s.size() != 4)
+        return false;
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F') || (u >= u'a' && u <= u'f')))
+            return false;
+    }
+    return true;
+}

@@ -2,6 +2,8 @@
 #include "errors.h"
 #include "fixtures.h"
 #include "gbdatabase.h"
+#include "gbsort.h"
+#include "lookup_index.h"
 #include "paths.h"
 #include "tables.h"
 
@@ -40,6 +42,8 @@ private slots:
     void indexSequence();
     void failures_data();
     void failures();
+    void gbSortRebuild_data();
+    void gbSortRebuild();
 
 private:
     Workdir m_dir;
@@ -189,6 +193,62 @@ void TestDatabase::failures()
         m_dir.write(paths::gbSort, index);
     const QString got = failureOf([] { readFixture(); });
     QVERIFY2(got.startsWith(message), qPrintable(got));
+}
+
+// The rebuild from the loaded tables, over a database that has every code,
+// lacks some, or holds one twice.
+void TestDatabase::gbSortRebuild_data()
+{
+    QTest::addColumn<QStringList>("missing");
+    QTest::addColumn<QString>("doubled");
+    QTest::newRow("complete") << QStringList() << QString();
+    QTest::newRow("missing codes") << QStringList{"B0A1", "D8A1", "F7FE"} << QString();
+    QTest::newRow("a code on two rows") << QStringList() << QStringLiteral("C0A1");
+}
+
+void TestDatabase::gbSortRebuild()
+{
+    QFETCH(QStringList, missing);
+    QFETCH(QString, doubled);
+    std::vector<gbDBrec> rows;
+    for (const gbDBrec &r : syntheticRows())
+        if (!missing.contains(r.gbcode))
+            rows.push_back(r);
+    int doubledRow = 0;
+    if (!doubled.isEmpty()) {
+        // The last row takes the code too, in place of its own.
+        const auto first = std::find_if(rows.begin(), rows.end(), [&](const gbDBrec &r) { return r.gbcode == doubled; });
+        rows.back().gbcode = doubled;
+        QVERIFY(first != rows.end() && first + 1 != rows.end());
+        doubledRow = int(rows.size());
+    }
+    for (size_t i = 0; i < rows.size(); ++i)
+        gbDatabase[int(i) + 1] = rows[i];
+    for (int k = 1; k <= kGbChars; ++k)
+        gbSortTable[k] = gbSortRec{QStringLiteral("old"), -k, -k};
+    // Dictionary lines filed under two characters, one of them on a later
+    // row than its database row.
+    gbCedictTable[3].gbcode = gbDatabase[3].gbcode;
+    gbCedictTable[7].gbcode = gbDatabase[9].gbcode;
+
+    const int filled = rebuildGbSortTable();
+    const int expected = kGbChars - int(missing.size()) - (doubled.isEmpty() ? 0 : 1);
+    QCOMPARE(filled, expected);
+    for (int k = 1; k <= filled; ++k) {
+        const gbSortRec &e = gbSortTable[k];
+        QVERIFY2(k == 1 || gbSortTable[k - 1].gbcode < e.gbcode, qPrintable(e.gbcode));
+        QCOMPARE(gbDatabase[e.posGBDB].gbcode, e.gbcode);
+        const int cedict = e.posGBDB == 3 ? 3 : e.posGBDB == 9 ? 7 : 0;
+        QCOMPARE(e.posCedict, cedict);
+    }
+    for (int k = filled + 1; k <= kGbChars; ++k)
+        QCOMPARE(gbSortTable[k].posGBDB, -k); // left as they were
+    QCOMPARE(gbSortTable[1].gbcode, missing.contains("B0A1") ? QStringLiteral("B0A2") : QStringLiteral("B0A1"));
+    QCOMPARE(gbSortTable[filled].gbcode, missing.contains("F7FE") ? QStringLiteral("F7FD") : QStringLiteral("F7FE"));
+    const int d7f9 = lastPositionWithCode(u"D7F9");
+    QCOMPARE(gbSortTable[d7f9 + 1].gbcode, missing.contains("D8A1") ? QStringLiteral("D8A2") : QStringLiteral("D8A1"));
+    if (doubledRow)
+        QCOMPARE(gbSortTable[lastPositionWithCode(doubled)].posGBDB, doubledRow);
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

@@ -13,6 +13,14 @@
 #include <QtTest>
 #include <memory>
 
+namespace {
+QByteArray bytesOf(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("unreadable");
+}
+} // namespace
+
 class TestWindow : public QObject {
     Q_OBJECT
 private slots:
@@ -35,6 +43,9 @@ private slots:
     void closeClosesErrorLog();
     void gbSortRebuildsIndex();
     void memoSavedToItsFile();
+    void memoNameFromBadFields_data();
+    void memoNameFromBadFields();
+    void memoFolderMissingOrReadOnly();
     void indonesianEditStaysInMemory();
     void realGlyphsHaveFonts();
 
@@ -334,15 +345,37 @@ void TestWindow::missingTableFolder()
     QCOMPARE(m_form->TntLabel1->text(), QStringLiteral("TntLabel1"));
     m_form->btNextClick(); // still usable, with no data
     QCOMPARE(gbIdx, 1);
+    m_form->close(); // no error log to close: the rest of the shutdown runs
+    QCOMPARE(m_form->StatusMsg->text(), QStringLiteral("Saving to Database, Done!"));
 }
+
+// Remembers every text the status line paints.
+class StatusRecorder : public QObject {
+public:
+    explicit StatusRecorder(QLabel *label) : m_label(label) { label->installEventFilter(this); }
+    QStringList painted;
+
+private:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint && (painted.isEmpty() || painted.last() != m_label->text()))
+            painted.append(m_label->text());
+        return false;
+    }
+    QLabel *m_label;
+};
 
 void TestWindow::closeClosesErrorLog()
 {
     start();
     m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    StatusRecorder status(m_form->StatusMsg);
     m_form->close();
-    QCOMPARE(m_form->StatusMsg->text(), QStringLiteral("Saving to Database, Done!"));
-    QVERIFY(QFile::remove(paths::errorLog));
+    QCOMPARE(status.painted, (QStringList{QStringLiteral("Saving to Database ...") + QString(31, u' '),
+                                          QStringLiteral("Saving to Database, Done!")}));
+    QCOMPARE(QFileInfo(paths::errorLog).size(), 0);
+    QVERIFY(QFile::remove(paths::errorLog)); // closed: nothing holds it
 }
 
 void TestWindow::gbSortRebuildsIndex()
@@ -369,14 +402,24 @@ void TestWindow::gbSortRebuildsIndex()
 
 void TestWindow::memoSavedToItsFile()
 {
+    // A line of characters beyond GB2312 as well: the file's code page
+    // keeps them.
+    const QString wide = QStringLiteral("啊 啊 [a1] /ah/ 𠀀 한 é");
+    m_dir->writeDictionary({wide, QStringLiteral("阿 阿 [a1] /prefix/")});
     start();
     m_form->btSaveMemoClick();
     const QString name = QStringLiteral("chid/gbB0A1uc554AGB.txt");
     QCOMPARE(m_form->StatusMsg->text(), QStringLiteral("Saving Memo, GBB0A1 Done!"));
-    QFile f(name);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), codepage::toBytes(u"啊 啊 [a1] /ah/") + "\r\n");
-    f.close();
+    QCOMPARE(bytesOf(name), codepage::toBytes(wide) + "\r\n");
+    QCOMPARE(codepage::toWide(bytesOf(name).chopped(2)), wide);
+
+    // Saving again replaces the file with what the memo now shows.
+    m_form->edCommand->setText(QStringLiteral("py1"));
+    m_form->btRunClick();
+    const QStringList hits = m_form->memoLines();
+    QVERIFY(hits.size() > 1);
+    m_form->btSaveMemoClick();
+    QCOMPARE(bytesOf(name), codepage::toBytes(hits.join(QStringLiteral("\r\n"))) + "\r\n");
 
     m_form->btNextClick(); // another character, another file
     m_form->btSaveMemoClick();
@@ -384,14 +427,81 @@ void TestWindow::memoSavedToItsFile()
     m_form->btNextClick(); // a character without lines: an empty file
     m_form->btSaveMemoClick();
     QCOMPARE(QFileInfo(QStringLiteral("chid/gbB0A3uc57C3GB.txt")).size(), 0);
+    QCOMPARE(QDir(QStringLiteral("chid")).entryList(QDir::Files).size(), 3);
+}
+
+// The name comes from the data file; a field that is not four hex digits
+// writes nothing, anywhere.
+void TestWindow::memoNameFromBadFields_data()
+{
+    QTest::addColumn<QString>("gbcode");
+    QTest::addColumn<QString>("intuni");
+    QTest::newRow("parent folder") << "B0A1" << "/../../x";
+    QTest::newRow("slash in code") << "B0/1" << "554A";
+    QTest::newRow("too long") << "B0A1" << "554A0";
+    QTest::newRow("empty") << "" << "554A";
+    QTest::newRow("not hex") << "B0A1" << "55G4";
+}
+
+void TestWindow::memoNameFromBadFields()
+{
+    QFETCH(QString, gbcode);
+    QFETCH(QString, intuni);
+    start();
+    const QString status = m_form->StatusMsg->text();
+    gbDatabase[dbIdx].gbcode = gbcode;
+    gbDatabase[dbIdx].intuni = intuni;
+    const auto filesNow = [this] {
+        QStringList all;
+        QDirIterator it(m_dir->path(QStringLiteral("..")), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            all.append(it.next());
+        return all;
+    };
+    const QStringList before = filesNow();
+    MessageBoxCatcher boxes;
+    m_form->btSaveMemoClick();
+    QCOMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts[0].contains(QStringLiteral("four hex digits")), qPrintable(boxes.texts[0]));
+    QVERIFY2(boxes.texts[0].contains(paths::gbData), qPrintable(boxes.texts[0]));
+    QCOMPARE(m_form->StatusMsg->text(), status);
+    QCOMPARE(filesNow(), before);
+}
+
+void TestWindow::memoFolderMissingOrReadOnly()
+{
+    start();
+    const QString name = QStringLiteral("chid/gbB0A1uc554AGB.txt");
+    m_form->btSaveMemoClick();
+    const QByteArray saved = bytesOf(name);
+    QVERIFY(!saved.isEmpty() && saved != "unreadable");
+    const QString status = m_form->StatusMsg->text();
+
+    // A folder that takes no new file: the old memo file stays whole. Root
+    // writes there all the same, and then there is nothing to see.
+    QFile::setPermissions(QStringLiteral("chid"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const bool writable = QFile(QStringLiteral("chid/probe")).open(QIODevice::WriteOnly);
+    QFile::remove(QStringLiteral("chid/probe"));
+    if (!writable) {
+        m_form->edCommand->setText(QStringLiteral("py1")); // another memo
+        m_form->btRunClick();
+        MessageBoxCatcher boxes;
+        m_form->btSaveMemoClick();
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY2(boxes.texts[0].startsWith(name + QStringLiteral(": cannot write the memo file")), qPrintable(boxes.texts[0]));
+        QCOMPARE(bytesOf(name), saved);
+        QVERIFY(m_form->StatusMsg->text().startsWith(QStringLiteral("Found py")));
+    }
+    QFile::setPermissions(QStringLiteral("chid"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     QDir(m_dir->path(QStringLiteral("chid"))).removeRecursively();
     m_form->ShowProps();
+    const QString shown = m_form->StatusMsg->text();
     MessageBoxCatcher boxes;
-    m_form->btSaveMemoClick(); // no folder: said, and the status line stays
-    QCOMPARE(boxes.texts.size(), 1);
-    QVERIFY(boxes.texts[0].startsWith(QStringLiteral("chid/gbB0A3uc57C3GB.txt: cannot write")));
-    QCOMPARE(m_form->StatusMsg->text(), QStringLiteral("This Chinese Char has 0 TO 0 entries"));
+    m_form->btSaveMemoClick(); // no folder: said, naming it, and the status line stays
+    QCOMPARE(boxes.texts, QStringList{QStringLiteral("chid: the memo folder is missing; create it to save memos.")});
+    QCOMPARE(m_form->StatusMsg->text(), shown);
+    QVERIFY(!QFile::exists(name));
 }
 
 void TestWindow::indonesianEditStaysInMemory()

@@ -7,7 +7,9 @@
 #include "enlarge.h"
 #include "errors.h"
 #include "gbdatabase.h"
+#include "gbsort.h"
 #include "lookup_index.h"
+#include "memofile.h"
 #include "memoview.h"
 #include "pagegrid.h"
 #include "paths.h"
@@ -15,9 +17,7 @@
 
 #include <QCloseEvent>
 #include <QFile>
-#include <QHash>
 #include <QMessageBox>
-#include <QSaveFile>
 
 namespace {
 ByteFile gbDataFile; // held from start-up on; every load reopens it
@@ -227,18 +227,7 @@ void TForm1::btAboutClick()
 void TForm1::btGBSortClick()
 {
     setStatus(QStringLiteral("GB Sorting ...") + QString(22, u' '), true);
-    QHash<QString, int> cedictRow;
-    for (int r = 1; r <= kGbChars; ++r)
-        cedictRow.insert(gbCedictTable[r].gbcode, r);
-    int n = 1;
-    for (int hi = 0xB0; hi <= 0xF7; ++hi) {
-        for (int lo = 0xA1; lo <= 0xFE; ++lo) {
-            const QString code = QStringLiteral("%1%2").arg(hi, 2, 16).arg(lo, 2, 16).toUpper();
-            if (const int p = lastRowWithCode(code))
-                gbSortTable[n++] = gbSortRec{code, p, cedictRow.value(code, 0)};
-        }
-    }
-    rebuildLookupIndex();
+    rebuildGbSortTable();
     setStatus(QStringLiteral("GB Sorting Done!") + QString(20, u' '), true);
 }
 
@@ -257,15 +246,9 @@ void TForm1::btSaveMemoClick()
 {
     if (dbIdx < 1 || dbIdx > kGbChars)
         return;
-    const gbDBrec &rec = gbDatabase[dbIdx];
-    const QString name = QStringLiteral("%1/gb%2uc%3GB.txt").arg(paths::memoDir, rec.gbcode, rec.intuni);
-    QByteArray out;
-    for (const QString &line : memoLines())
-        out += codepage::toBytes(line) + "\r\n";
-    QSaveFile f(name);
-    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit()) {
-        showError(QStringLiteral("%1: cannot write the memo file (%2)").arg(name, f.errorString()));
-        return;
-    }
-    setStatus(QStringLiteral("Saving Memo, GB%1 Done!").arg(rec.gbcode), true);
+    guarded([this] {
+        const gbDBrec &rec = gbDatabase[dbIdx];
+        writeMemoFile(memoFileName(rec), memoLines());
+        setStatus(QStringLiteral("Saving Memo, GB%1 Done!").arg(rec.gbcode), true);
+    });
 }
