@@ -29,6 +29,7 @@ install_missing() {
 
 build() {
   local dir=$1 type=$2
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE="$type" >/dev/null
+  shift 2
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
   cmake --build "$dir" -j"$(nproc)"
 }
