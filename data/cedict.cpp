@@ -99,6 +99,8 @@ static void readGbLines(const QString &path, GbLines &out)
         all = lf < 0 ? QByteArrayView() : all.sliced(lf + 1);
         if (line.endsWith('\r'))
             line.chop(1);
+        if (line.size() > kMaxLineLength)
+            throw DataError(lineMessage(path, int(out.lines.size()) + 1, tooLong()));
         out.lines.push_back(line);
     }
 }
@@ -119,6 +121,10 @@ CedictLoad readCedict(const QString &gbPath, const QString &ucsPath)
     load.entries = g_spareEntries ? std::move(g_spareEntries) : std::make_unique<CedictEntryTable>();
     load.filed = g_spareFiled ? std::move(g_spareFiled) : std::make_unique<GbCedictTable>();
     const int dataLines = std::max<int>(0, int(gbLines.size()) - 1);
+    if (dataLines == 0)
+        throw DataError(QStringLiteral("%1 holds no dictionary lines after its title line; the dictionary was not "
+                                       "changed")
+                            .arg(gbPath));
     load.lines = std::min(dataLines, kCedictCapacity);
     load.leftOut = dataLines - load.lines;
     std::vector<std::vector<int>> filedLines(kGbChars + 1);
@@ -137,6 +143,12 @@ CedictLoad readCedict(const QString &gbPath, const QString &ucsPath)
         if (convertsToWide(e.entrystr, e.entryWS)) {
             key = gbKey(e.entrystr, e.entryWS);
         } else {
+            // Bytes the code page cannot read would be lost on the way to
+            // the screen and the memo files.
+            if (!codepage::isText(e.entrystr))
+                throw DataError(lineMessage(gbPath, n + 1,
+                                            QStringLiteral("bytes that are not GB18030 text; the dictionary was not "
+                                                           "changed")));
             QString wide = codepage::toWide(e.entrystr);
             key = gbKey(e.entrystr, wide);
             load.gbWideDiffs.emplace_back(n, std::move(wide));

@@ -87,4 +87,11 @@ QByteArray toBytes(QStringView text)
     return encoder.encode(text);
 }
 
+bool isText(QByteArrayView bytes)
+{
+    QStringDecoder decoder("GB18030", kFlags);
+    decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
 } // namespace codepage

@@ -16,4 +16,7 @@ QString toWide(QByteArrayView bytes);
 char16_t pairToWide(uchar hi, uchar lo);
 QByteArray toBytes(QStringView text);
 
+// Whether the bytes are complete, valid text of the code page.
+bool isText(QByteArrayView bytes);
+
 } // namespace codepage

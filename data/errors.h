@@ -19,3 +19,6 @@ private:
 
 // "<file> line <n>: <what>"
 QString lineMessage(const QString &path, int line, const QString &what);
+
+// A text from a file, in quotes, cut short where it is long.
+QString quoted(QStringView text);

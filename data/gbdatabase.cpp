@@ -31,6 +31,14 @@ QString SplitCodeList(const QString &field)
     return out;
 }
 
+int databaseFieldCount(QStringView line)
+{
+    int fields = 1;
+    for (qsizetype sep; fields < 16 && (sep = line.indexOf(u"##")) >= 0; ++fields)
+        line = line.mid(sep + 2);
+    return fields;
+}
+
 gbDBrec parseDatabaseLine(const QString &line)
 {
     QString f[16];
@@ -68,12 +76,21 @@ void readDatabaseRows(ByteFile &file, bool encoded, GbDatabaseLoad &load)
             throw DataError(QStringLiteral("%1 holds more than %2 data lines; the database was not changed")
                                 .arg(file.path())
                                 .arg(kGbChars));
+        // A line short of fields is a damaged or foreign file, not a
+        // character with empty fields.
+        if (const int fields = databaseFieldCount(line); fields < 16)
+            throw DataError(lineMessage(file.path(), file.linesRead(),
+                                        QStringLiteral("%1 fields where 16 separated by \"##\" are expected; the "
+                                                       "database was not changed")
+                                            .arg(fields)));
         load.rows.push_back(parseDatabaseLine(line));
         if (encoded && load.rows.back().gbUCGlyph.size() != 1) {
             WriteWStr(line);
             WriteWStr(u"\r\n");
         }
     }
+    if (load.rows.empty())
+        throw DataError(QStringLiteral("%1 holds no character lines; the database was not changed").arg(file.path()));
 }
 
 std::vector<gbSortRec> readGbSortIndex(const QString &path)
@@ -89,8 +106,20 @@ std::vector<gbSortRec> readGbSortIndex(const QString &path)
         const QString text = QString::fromLatin1(field);
         const auto v = parseInteger(text);
         if (!v)
-            throw DataError(lineMessage(path, lineNo, QStringLiteral("\"%1\" is not a valid integer").arg(text)));
+            throw DataError(lineMessage(path, lineNo, QStringLiteral("%1 is not a valid integer").arg(quoted(text))));
         return *v;
+    };
+    // A row number that the tables cannot hold would send the card outside
+    // them; 0 is allowed where it means "no dictionary row".
+    auto toRow = [&](QByteArrayView field, int lowest, const char *what) {
+        const int v = toInt(field);
+        if (v < lowest || v > kGbChars)
+            throw DataError(lineMessage(path, lineNo, QStringLiteral("%1 %2 is outside %3 to %4")
+                                                          .arg(QLatin1String(what))
+                                                          .arg(v)
+                                                          .arg(lowest)
+                                                          .arg(kGbChars)));
+        return v;
     };
     QByteArrayView rest(all);
     while (!rest.isEmpty()) {
@@ -100,6 +129,8 @@ std::vector<gbSortRec> readGbSortIndex(const QString &path)
         ++lineNo;
         if (line.endsWith('\r'))
             line.chop(1);
+        if (line.size() > kMaxLineLength)
+            throw DataError(lineMessage(path, lineNo, tooLong()));
         QByteArrayView fields[4];
         int found = 0;
         for (qsizetype c; found < 3 && (c = line.indexOf(':')) >= 0; ++found) {
@@ -113,8 +144,11 @@ std::vector<gbSortRec> readGbSortIndex(const QString &path)
             throw DataError(QStringLiteral("%1 holds more than %2 positions; the database was not changed")
                                 .arg(path)
                                 .arg(kGbChars));
-        order.push_back(gbSortRec{QString::fromLatin1(fields[1]), toInt(fields[2]), toInt(fields[3])});
+        order.push_back(gbSortRec{QString::fromLatin1(fields[1]), toRow(fields[2], 1, "database row"),
+                                  toRow(fields[3], 0, "dictionary row")});
     }
+    if (order.empty())
+        throw DataError(QStringLiteral("%1 holds no positions; the database was not changed").arg(path));
     return order;
 }
 

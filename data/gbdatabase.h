@@ -18,6 +18,10 @@ struct GbDatabaseLoad {
 // "-", duplicates dropped, the rest joined in reverse.
 QString SplitCodeList(const QString &field);
 
+// How many "##"-separated fields the line has, counting at most 16 (the
+// sixteenth runs to the end of the line).
+int databaseFieldCount(QStringView line);
+
 // The sixteen "##"-separated fields of a data line; missing ones are empty.
 gbDBrec parseDatabaseLine(const QString &line);
 

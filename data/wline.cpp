@@ -8,6 +8,19 @@ QString lineMessage(const QString &path, int line, const QString &what)
     return QStringLiteral("%1 line %2: %3").arg(path).arg(line).arg(what);
 }
 
+QString quoted(QStringView text)
+{
+    constexpr qsizetype kShown = 40;
+    if (text.size() <= kShown)
+        return u'"' + text.toString() + u'"';
+    return u'"' + text.left(kShown).toString() + QStringLiteral("...\" (%1 characters)").arg(text.size());
+}
+
+QString tooLong()
+{
+    return QStringLiteral("the line is longer than %1 characters; the file is damaged").arg(kMaxLineLength);
+}
+
 static const QString kBeyondEnd = QStringLiteral("Read beyond end of file");
 
 void ByteFile::open(const QString &path)
@@ -92,6 +105,10 @@ bool readUnits(ByteFile &f, QString *plain, QString *decoded)
     }
     // The lines go straight into the callers' strings, reusing their room.
     const qsizetype n = (end - p) / 2;
+    if (n > kMaxLineLength) {
+        f.m_pos = size;
+        throw DataError(lineMessage(f.m_path, f.m_lines + 1, tooLong()));
+    }
     char16_t *r = nullptr, *o = nullptr;
     if (plain) {
         plain->resize(n);

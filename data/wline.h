@@ -12,6 +12,12 @@
 
 inline constexpr quint16 kEncodingOffset = 13913;
 
+// No line of a data file comes near this length; a longer one means a
+// damaged file, and is refused rather than held in memory.
+inline constexpr qsizetype kMaxLineLength = 65536;
+// "the line is longer than ..." for the messages of every reader.
+QString tooLong();
+
 // A data file read as a plain sequence of bytes. The whole file is mapped
 // (or read in one go) when the first byte is needed; the readers then walk
 // the bytes.

@@ -90,22 +90,19 @@ void TestDatabase::lineShapes()
 {
     const QStringList lines{
         QStringLiteral("h"),
-        QString(), // an empty line is a row of empty fields
-        QStringLiteral("B0A1##554A"),
+        QString(30, u'#'), // sixteen empty fields
         QStringLiteral("1##2##3##4##5##6##7##8##9##10##a-b-a-c-##x-##13##14##G##16##and more"),
     };
     m_dir.write(paths::gbData, dataFileBytes(lines));
-    m_dir.write(paths::gbSort, QByteArray());
+    m_dir.write(paths::gbSort, QByteArray("1:B0A1:1:1\n"));
     GbDatabaseLoad load = readFixture();
-    QCOMPARE(load.rows.size(), size_t(3));
+    QCOMPARE(load.rows.size(), size_t(2));
     QCOMPARE(load.rows[0].gbcode, QString());
     QCOMPARE(load.rows[0].equbig5UCglpyh, QString());
-    QCOMPARE(load.rows[1].intuni, QStringLiteral("554A"));
-    QCOMPARE(load.rows[1].utf8uni, QString());
-    QCOMPARE(load.rows[2].wubi, QStringLiteral("c-b-a"));
-    QCOMPARE(load.rows[2].py, QStringLiteral("x"));
-    QCOMPARE(load.rows[2].gbUCGlyph, QStringLiteral("G"));
-    QCOMPARE(load.rows[2].equbig5UCglpyh, QStringLiteral("16##and more"));
+    QCOMPARE(load.rows[1].wubi, QStringLiteral("c-b-a"));
+    QCOMPARE(load.rows[1].py, QStringLiteral("x"));
+    QCOMPARE(load.rows[1].gbUCGlyph, QStringLiteral("G"));
+    QCOMPARE(load.rows[1].equbig5UCglpyh, QStringLiteral("16##and more"));
 }
 
 void TestDatabase::shorterLoadKeepsLaterRows()
@@ -168,10 +165,26 @@ void TestDatabase::failures_data()
     QTest::newRow("bad row number") << good << QByteArray("1:B0A1:x:1\n")
                                     << "table/gbsort.gdx line 1: \"x\" is not a valid integer";
     QTest::newRow("no index file") << good << QByteArray("missing") << "table/gbsort.gdx: cannot open the file";
+    QTest::newRow("index without positions") << good << QByteArray("7:B0A1:1:1\n")
+                                             << "table/gbsort.gdx holds no positions";
+    QTest::newRow("negative row") << good << QByteArray("1:B0A1:-3:1\n")
+                                  << "table/gbsort.gdx line 1: database row -3 is outside 1 to 6763";
+    QTest::newRow("row beyond the table") << good << QByteArray("1:B0A1:1:1\n2:B0A2:2:6764\n")
+                                          << "table/gbsort.gdx line 2: dictionary row 6764 is outside 0 to 6763";
+    QTest::newRow("long text quoted short") << good << QByteArray("1:B0A1:") + QByteArray(100, '7') + ":1\n"
+                                            << "table/gbsort.gdx line 1: \"7777777777777777777777777777777777777777...\" (100 characters) is not a valid integer";
+    QTest::newRow("long index line") << good << QByteArray(70000, '1')
+                                     << "table/gbsort.gdx line 1: the line is longer than 65536 characters";
+    QTest::newRow("no data lines") << dataFileBytes({QStringLiteral("h")}) << goodIndex
+                                   << "table/gbdataenc.txt holds no character lines";
+    QTest::newRow("empty data line") << dataFileBytes({QStringLiteral("h"), databaseLine(rows[0]), QString()}) << goodIndex
+                                     << "table/gbdataenc.txt line 3: 1 fields where 16";
+    QTest::newRow("fifteen fields") << dataFileBytes({QStringLiteral("h"), databaseLine(rows[0]).section(QStringLiteral("##"), 0, 14)})
+                                    << goodIndex << "table/gbdataenc.txt line 2: 15 fields where 16";
 
     QStringList tooMany{QStringLiteral("h")};
     for (int i = 0; i <= kGbChars; ++i)
-        tooMany.append(QStringLiteral("row"));
+        tooMany.append(QString(30, u'#'));
     QTest::newRow("more rows than the table") << dataFileBytes(tooMany) << goodIndex
                                               << "table/gbdataenc.txt holds more than 6763 data lines";
     QByteArray longIndex;

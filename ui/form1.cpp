@@ -102,6 +102,10 @@ void TForm1::setMessageSink(MessageSink sink)
 
 void TForm1::showError(const QString &text)
 {
+    if (m_startNotes) {
+        m_startNotes->append(text);
+        return;
+    }
     if (messageSink)
         messageSink(text);
     else
@@ -110,6 +114,10 @@ void TForm1::showError(const QString &text)
 
 void TForm1::showMessage(const QString &text)
 {
+    if (m_startNotes) {
+        m_startNotes->append(text);
+        return;
+    }
     if (messageSink)
         messageSink(text);
     else
@@ -131,11 +139,15 @@ void TForm1::FormCreate()
     memoPageSize = 15;
     setMode(1, QStringLiteral("Search Mode Pinyin"), QStringLiteral("Enter pinyin here"));
     rebuildLookupIndex();
+    // Whatever start-up has to say comes in one box at the end.
+    QStringList notes;
+    m_startNotes = &notes;
+    // Nothing is ever written to the log, so a folder that cannot take it
+    // (read-only, say) is said but does not keep the data from loading.
+    dbErrorFile.setFileName(paths::errorLog);
+    if (!dbErrorFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        notes.append(QStringLiteral("%1: cannot create the error log (%2)").arg(paths::errorLog, dbErrorFile.errorString()));
     try {
-        dbErrorFile.setFileName(paths::errorLog);
-        if (!dbErrorFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw DataError(QStringLiteral("%1: cannot create the error log (%2)")
-                                .arg(paths::errorLog, dbErrorFile.errorString()));
         gbDataFile.open(paths::gbData); // read-only: the program never writes it
         setKeypadCaptions();
         loadDatabase(true);
@@ -145,8 +157,11 @@ void TForm1::FormCreate()
         lastGridPage.clear();
         setCaption(TntLabel10, QStringLiteral("Tavrel"));
     } catch (const DataError &e) {
-        showError(e.message());
+        notes.append(e.message());
     }
+    m_startNotes = nullptr;
+    if (!notes.isEmpty())
+        showError(notes.join(QStringLiteral("\n\n")));
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
@@ -194,7 +209,14 @@ void TForm1::loadCedict()
 {
     setStatus(QStringLiteral("Cedict Reading ...") + QString(91, u' '), true);
     CedictLoad load = readCedict(paths::cedictGb, paths::cedictUcs);
-    writeCedictDump(*load.entries, paths::cedictDump);
+    // The dump only shows what was read: a folder that cannot take it is
+    // said, and the dictionary is used all the same.
+    QString dumpFailure;
+    try {
+        writeCedictDump(*load.entries, paths::cedictDump);
+    } catch (const DataError &e) {
+        dumpFailure = e.message();
+    }
     const int leftOut = load.leftOut;
     if (load.lines > 0)
         btDule->setText(load.lastGlyph);
@@ -205,6 +227,8 @@ void TForm1::loadCedict()
                         .arg(paths::cedictGb)
                         .arg(kCedictCapacity)
                         .arg(leftOut));
+    if (!dumpFailure.isEmpty())
+        showError(dumpFailure + QStringLiteral("; the dictionary was loaded."));
 }
 
 void TForm1::ReadCedicFile()

@@ -114,6 +114,7 @@ private:
     void listResults(const QStringList &lines);
 
     TformEnlarge *m_enlarge = nullptr;
+    QStringList *m_startNotes = nullptr; // messages held back during start-up
     QStringList m_glyphResults; // pinyin and wubi hits, kept apart from the memo lines
 };
 
