@@ -90,7 +90,7 @@ QByteArray toBytes(QStringView text)
 bool isText(QByteArrayView bytes)
 {
     QStringDecoder decoder("GB18030", kFlags);
-    decoder.decode(bytes);
+    const QString text = decoder.decode(bytes); // decoding happens only on conversion
     return !decoder.hasError();
 }
 

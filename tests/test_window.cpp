@@ -451,9 +451,11 @@ void TestWindow::memoNameFromBadFields()
     const QString status = m_form->StatusMsg->text();
     gbDatabase[dbIdx].gbcode = gbcode;
     gbDatabase[dbIdx].intuni = intuni;
+    // Every memo name ends in "GB.txt"; one that escaped would stand in the
+    // working folder or, at most, its parent.
     const auto filesNow = [this] {
-        QStringList all;
-        QDirIterator it(m_dir->path(QStringLiteral("..")), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        QStringList all = QDir(m_dir->path(QStringLiteral(".."))).entryList({QStringLiteral("*GB.txt")}, QDir::Files);
+        QDirIterator it(m_dir->path(QString()), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext())
             all.append(it.next());
         return all;

@@ -6,6 +6,8 @@
 #include "wline.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QDirIterator>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -126,6 +128,49 @@ void Workdir::writeDictionary(const QStringList &lines) const
         gb += codepage::toBytes(l) + "\r\n";
     write(QStringLiteral("table/cedict.gb"), gb);
     write(QStringLiteral("table/cedictenc.ucs"), dataFileBytes(all));
+}
+
+QByteArray tablesDigest()
+{
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    auto add = [&h](QStringView s) {
+        h.addData(QByteArrayView(reinterpret_cast<const char *>(s.utf16()), s.size() * 2));
+        h.addData("\x01");
+    };
+    for (const gbDBrec &r : gbDatabase)
+        for (const QString *f : {&r.gbcode, &r.intuni, &r.utf8uni, &r.big5code, &r.gbcoord, &r.cangjie, &r.english,
+                                 &r.fourcorner, &r.totalstrokes, &r.indonesian, &r.wubi, &r.py, &r.equbig5code,
+                                 &r.equbig5intuni, &r.gbUCGlyph, &r.equbig5UCglpyh})
+            add(*f);
+    for (const gbSortRec &r : gbSortTable)
+        add(QStringLiteral("%1:%2:%3").arg(r.gbcode).arg(r.posGBDB).arg(r.posCedict));
+    for (const gbCedictRec &r : gbCedictTable) {
+        add(r.gbcode);
+        add(r.gbUCGlyph);
+        h.addData(r.explain);
+        add(r.explainWS);
+    }
+    for (const CedictEntryRec &r : cedictEntries) {
+        h.addData(r.entrystr);
+        add(r.entryWS);
+    }
+    add(dbHeaderLine);
+    add(QStringLiteral("%1:%2").arg(gbIdx).arg(dbIdx));
+    return h.result();
+}
+
+QMap<QString, QByteArray> filesUnder(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        files.insert(QDir(folder).relativeFilePath(path),
+                     f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1)
+                                                 : QByteArray("unreadable"));
+    }
+    return files;
 }
 
 void resetTables()

@@ -4,6 +4,7 @@
 #include "tables.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <vector>
@@ -40,6 +41,13 @@ private:
     QTemporaryDir m_dir;
     QString m_previous;
 };
+
+// A digest of every global table and index the loaders fill, for telling
+// whether anything changed.
+QByteArray tablesDigest();
+
+// The files below a folder, by relative path, with a digest of each.
+QMap<QString, QByteArray> filesUnder(const QString &folder);
 
 // Clears every global table, as at program start.
 void resetTables();
