@@ -1,0 +1,8 @@
+# The fuzz targets and the libraries each links. Whoever includes this file
+# defines tavrel_fuzz_target(name libraries...) first.
+tavrel_fuzz_target(fuzz_lines tavrel_data)
+tavrel_fuzz_target(fuzz_dbline tavrel_data)
+tavrel_fuzz_target(fuzz_sortindex tavrel_data)
+tavrel_fuzz_target(fuzz_choose tavrel_data)
+tavrel_fuzz_target(fuzz_cedict tavrel_testsupport)
+tavrel_fuzz_target(fuzz_commandline tavrel_testsupport)
