@@ -1,15 +1,18 @@
 // Database lines: the field split and the list normaliser on the input read
 // as UTF-16 and as UTF-8, and the row reader on the input as a database
-// file, plain and encoded. Each is checked against the rule written out
-// with QString's own splitting. A file the format cannot hold must be
-// refused with a DataError naming it; one it can hold must give the rows
-// of the rule, unless the reader refuses it as well (it may check more,
-// such as the number of fields).
+// file, plain and encoded, and on a data file made of the input's UTF-8
+// lines (which, unlike raw bytes, mostly holds whole lines). Each is checked
+// against the rule written out with QString's own splitting. A file the
+// format cannot hold, or with a line short of sixteen fields, or without a
+// data line, must be refused with a DataError naming it; any other must give
+// the rows of the rule.
 #include "errors.h"
 #include "gbdatabase.h"
 #include "wline.h"
 
 #include "fuzz_util.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -85,20 +88,40 @@ void checkFile(const QString &path, const QByteArray &bytes, bool encoded)
             wantLines.append(line);
     }
 
+    const bool sound = !wantError && !wantLines.isEmpty() &&
+                       std::all_of(wantLines.cbegin(), wantLines.cend(), [](const QString &line) {
+                           return line.split(QStringLiteral("##")).size() >= 16;
+                       });
+
     ByteFile f;
     f.open(path);
     GbDatabaseLoad load;
     try {
         readDatabaseRows(f, encoded, load);
     } catch (const DataError &e) {
+        FUZZ_CHECK(!sound);
         FUZZ_CHECK(e.message().startsWith(path));
         return;
     }
-    FUZZ_CHECK(!wantError);
+    FUZZ_CHECK(sound);
     FUZZ_CHECK(load.header == wantHeader);
     FUZZ_CHECK(load.rows.size() == size_t(wantLines.size()));
     for (qsizetype i = 0; i < wantLines.size(); ++i)
         FUZZ_CHECK(fieldsOf(load.rows[size_t(i)]) == expectedFields(wantLines[i]));
+}
+
+// A data file holding the lines, as the data generator writes one.
+QByteArray dataFile(const QStringList &lines, bool encoded)
+{
+    QByteArray out("\xFF\xFE", 2);
+    for (const QString &line : lines) {
+        for (QChar c : line) {
+            const quint16 u = encoded ? quint16(c.unicode() + kEncodingOffset) : c.unicode();
+            out.append(char(u & 0xFF)).append(char(u >> 8));
+        }
+        out.append("\r\0\n\0", 4);
+    }
+    return out;
 }
 
 } // namespace
@@ -117,5 +140,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString path = scratchFile(QStringLiteral("gbdata.txt"), bytes);
     checkFile(path, bytes, false);
     checkFile(path, bytes, true);
+
+    const QStringList lines = QString::fromUtf8(bytes).split(u'\n');
+    for (bool encoded : {false, true}) {
+        const QByteArray made = dataFile(lines, encoded);
+        checkFile(scratchFile(QStringLiteral("gbdata.txt"), made), made, encoded);
+    }
     return 0;
 }
