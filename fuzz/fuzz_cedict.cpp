@@ -1,7 +1,9 @@
 // The dictionary loader. The first two input bytes (little-endian) give the
 // length of the GB file; it follows, and the rest is the UCS file. The GB
 // key runs on the whole input. A UCS file short of lines must be refused
-// with a DataError naming a file; the loader may refuse more. A load that
+// with a DataError naming a file; so may be a dictionary without data
+// lines, or with bytes that are not GB18030 text, or with an overlong line,
+// and no other. A load that
 // succeeds is checked line by line and character by character against the
 // files, put in place, and then the per-character line lists the card shows
 // are compared with a plain scan. The database holds the rows of every
@@ -13,12 +15,14 @@
 #include "fixtures.h"
 #include "lookup_index.h"
 #include "text.h"
+#include "wline.h"
 
 #include "fuzz_util.h"
 
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -112,10 +116,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         ucsLines.append(ucsLines.isEmpty() ? line : referenceDecode(line));
     }
 
+    const bool sound = !ucsShort && kept > 0 &&
+                       std::all_of(gbLines.cbegin(), gbLines.cend(),
+                                   [](const QByteArray &l) { return l.size() <= kMaxLineLength; }) &&
+                       std::all_of(gbLines.cbegin() + 1, gbLines.cbegin() + 1 + kept,
+                                   [](const QByteArray &l) { return codepage::isText(l); });
+
     CedictLoad load;
     try {
         load = readCedict(gbPath, ucsPath);
     } catch (const DataError &e) {
+        FUZZ_CHECK(!sound);
         FUZZ_CHECK(e.message().startsWith(gbPath) || e.message().startsWith(ucsPath));
         return 0;
     }

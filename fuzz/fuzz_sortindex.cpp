@@ -1,20 +1,24 @@
 // The GB-order index "position:code:row:row" on arbitrary file contents,
 // against the rule written out with QByteArray's own splitting. What the
-// rule refuses must be refused with a DataError naming the file; what it
-// reads must come out as the same records, unless the reader refuses it as
-// well (it may check more than the rule, such as the range of a row). The
+// rule refuses must be refused with a DataError naming the file; so may be
+// an index without positions, with a row outside the tables or with an
+// overlong line. Anything else must come out as the rule's records. The
 // number rule runs on the text too.
 #include "errors.h"
 #include "gbdatabase.h"
 #include "number.h"
+#include "wline.h"
 
 #include "fuzz_util.h"
+
+#include <algorithm>
 
 namespace {
 
 struct Expected {
     std::vector<gbSortRec> order;
     QString error;
+    bool longLine = false;
 };
 
 Expected referenceIndex(const QString &path, const QByteArray &bytes)
@@ -28,6 +32,7 @@ Expected referenceIndex(const QString &path, const QByteArray &bytes)
         ++lineNo;
         if (line.endsWith('\r'))
             line.chop(1);
+        want.longLine = want.longLine || line.size() > kMaxLineLength;
         QList<QByteArray> parts = line.split(':');
         QList<QByteArray> fields;
         for (int i = 0; i < 3; ++i)
@@ -81,11 +86,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const DataError &e) {
         error = e.message();
     }
-    if (!want.error.isEmpty() || !error.isEmpty()) {
-        FUZZ_CHECK(!error.isEmpty());
+    const bool sound = want.error.isEmpty() && !want.longLine && !want.order.empty() &&
+                       std::all_of(want.order.cbegin(), want.order.cend(), [](const gbSortRec &r) {
+                           return r.posGBDB >= 1 && r.posGBDB <= kGbChars && r.posCedict >= 0 && r.posCedict <= kGbChars;
+                       });
+    if (!error.isEmpty()) {
+        FUZZ_CHECK(!sound);
         FUZZ_CHECK(error.startsWith(path));
         return 0;
     }
+    FUZZ_CHECK(want.error.isEmpty());
     FUZZ_CHECK(got.size() == want.order.size());
     for (size_t k = 0; k < got.size(); ++k) {
         FUZZ_CHECK(got[k].gbcode == want.order[k].gbcode);
