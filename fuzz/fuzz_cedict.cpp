@@ -28,7 +28,7 @@ namespace {
 
 // The GB key by its slow rule alone: the first two bytes of the trimmed text
 // standing before "[", taking as many bytes as there are characters before
-// it (which can fall short of a two-byte headword, by design). gbKey takes
+// it (which can fall short of a two-byte headword, as the program means it to). gbKey takes
 // a shortcut for a line that starts with a two-byte character.
 QString referenceKey(const QByteArray &line)
 {
