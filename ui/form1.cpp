@@ -100,28 +100,26 @@ void TForm1::setMessageSink(MessageSink sink)
     messageSink = std::move(sink);
 }
 
+void TForm1::tell(const QString &text, bool error)
+{
+    if (m_startNotes)
+        m_startNotes->append(text);
+    else if (messageSink)
+        messageSink(text);
+    else if (error)
+        QMessageBox::warning(this, QStringLiteral("Tavrel"), text);
+    else
+        QMessageBox::information(this, QStringLiteral("Tavrel"), text);
+}
+
 void TForm1::showError(const QString &text)
 {
-    if (m_startNotes) {
-        m_startNotes->append(text);
-        return;
-    }
-    if (messageSink)
-        messageSink(text);
-    else
-        QMessageBox::warning(this, QStringLiteral("Tavrel"), text);
+    tell(text, true);
 }
 
 void TForm1::showMessage(const QString &text)
 {
-    if (m_startNotes) {
-        m_startNotes->append(text);
-        return;
-    }
-    if (messageSink)
-        messageSink(text);
-    else
-        QMessageBox::information(this, QStringLiteral("Tavrel"), text);
+    tell(text, false);
 }
 
 void TForm1::guarded(const std::function<void()> &f)

@@ -97,6 +97,8 @@ private:
     void loadCedict();
 
     void setStatus(const QString &text, bool repaintNow = false);
+    // A message goes to the start-up list, the sink, or a box.
+    void tell(const QString &text, bool error);
     void showError(const QString &text);
     void showMessage(const QString &text);
     // Runs f, and shows the message of a failure instead of letting it end
