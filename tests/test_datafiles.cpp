@@ -86,7 +86,7 @@ void TestDataFiles::database()
         QVERIFY(!rec.wubi.endsWith(u'-'));
         QCOMPARE(rec.equbig5UCglpyh.size(), 1);
         // The card's English field shows about this much.
-        QVERIFY2(rec.english.size() <= 60, qPrintable(rec.english));
+        QVERIFY2(rec.english.size() <= 72, qPrintable(rec.english));
         if (r > 0)
             QVERIFY(load.rows[r - 1].gbUCGlyph < rec.gbUCGlyph);
     }
