@@ -26,6 +26,8 @@ private slots:
     void glossHasEverydaySense();
     void noToneChangeForms_data();
     void noToneChangeForms();
+    void wubiBothTables_data();
+    void wubiBothTables();
 
 private:
     const QString m_table = QStringLiteral(TAVREL_SOURCE_DIR "/table/");
@@ -173,6 +175,10 @@ void TestDataFiles::glossHasEverydaySense_data()
     const char *rows[][2] = {
         {"为", "for"}, {"会", "can"}, {"和", "and"}, {"要", "want"}, {"个", "classifier"}, {"我", "me"},
         {"佛", "Buddha"}, {"他", "he"},
+        // the entry of the everyday traditional form: 後 not 后, 裡 not 里, 麵 not 面
+        {"后", "back"}, {"里", "inside"}, {"面", "face"}, {"于", "in"},
+        // a sense too long for the field gives way to the next
+        {"打", "hit"},
     };
     for (const auto &r : rows)
         QTest::newRow(r[0]) << QString::fromUtf8(r[0]) << QString::fromLatin1(r[1]);
@@ -206,6 +212,28 @@ void TestDataFiles::noToneChangeForms()
     const QString py = m_byGlyph.value(glyph).py;
     QVERIFY(!py.isEmpty());
     QVERIFY2(!py.split(u'-').contains(reading), qPrintable(py));
+}
+
+void TestDataFiles::wubiBothTables_data()
+{
+    QTest::addColumn<QString>("glyph");
+    QTest::addColumn<QString>("printed");
+    QTest::addColumn<QString>("rime");
+    // Where the two 86 tables split a component differently, both codes find
+    // the character and the printed table's comes first.
+    QTest::newRow("麸") << QStringLiteral("麸") << QStringLiteral("gqfw") << QStringLiteral("gtfw");
+    QTest::newRow("麴") << QStringLiteral("麴") << QStringLiteral("fwwo") << QStringLiteral("swwo");
+    QTest::newRow("纛") << QStringLiteral("纛") << QStringLiteral("gxfi") << QStringLiteral("gxgi");
+}
+
+void TestDataFiles::wubiBothTables()
+{
+    QFETCH(QString, glyph);
+    QFETCH(QString, printed);
+    QFETCH(QString, rime);
+    const QStringList codes = m_byGlyph.value(glyph).wubi.split(u'-');
+    QCOMPARE(codes.value(0), printed);
+    QVERIFY2(codes.contains(rime), qPrintable(codes.join(u' ')));
 }
 
 QTEST_GUILESS_MAIN(TestDataFiles)
