@@ -5,18 +5,48 @@
 #include "tables.h"
 #include "wline.h"
 
+#include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QtTest>
 
 class TestDataFiles : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void database();
     void dictionary();
 
+    // What a learner meets first must be right, not merely well formed.
+    void commonWords_data();
+    void commonWords();
+    void mainReading_data();
+    void mainReading();
+    void glossHasEverydaySense_data();
+    void glossHasEverydaySense();
+    void noToneChangeForms_data();
+    void noToneChangeForms();
+    void wubiBothTables_data();
+    void wubiBothTables();
+
 private:
     const QString m_table = QStringLiteral(TAVREL_SOURCE_DIR "/table/");
+    QHash<QString, gbDBrec> m_byGlyph;
+    QSet<QString> m_headwords;
 };
+
+void TestDataFiles::initTestCase()
+{
+    ByteFile f;
+    f.open(m_table + QStringLiteral("gbdataenc.txt"));
+    const GbDatabaseLoad db = readGbDatabase(f, m_table + QStringLiteral("gbsort.gdx"), true);
+    for (const gbDBrec &rec : db.rows)
+        m_byGlyph.insert(rec.gbUCGlyph, rec);
+    const CedictLoad dict = readCedict(m_table + QStringLiteral("cedict.gb"), m_table + QStringLiteral("cedictenc.ucs"));
+    for (int n = 1; n <= dict.lines; ++n)
+        m_headwords.insert((*dict.entries)[n].entryWS.section(u' ', 0, 0));
+    QCOMPARE(m_byGlyph.size(), kGbChars);
+}
 
 void TestDataFiles::database()
 {
@@ -57,6 +87,8 @@ void TestDataFiles::database()
         QVERIFY(!rec.py.isEmpty() && !rec.py.endsWith(u'-'));
         QVERIFY(!rec.wubi.endsWith(u'-'));
         QCOMPARE(rec.equbig5UCglpyh.size(), 1);
+        // The card's English field shows about this much.
+        QVERIFY2(rec.english.size() <= 72, qPrintable(rec.english));
         if (r > 0)
             QVERIFY(load.rows[r - 1].gbUCGlyph < rec.gbUCGlyph);
     }
@@ -90,6 +122,118 @@ void TestDataFiles::dictionary()
     for (int r = 1; r <= kGbChars; ++r)
         withLines += !(*load.filed)[r].explain.isEmpty();
     QVERIFY2(withLines > 6500, qPrintable(QString::number(withLines)));
+}
+
+void TestDataFiles::commonWords_data()
+{
+    QTest::addColumn<QString>("word");
+    // Words whose traditional form differs from the simplified one were
+    // once weighed at nothing and left out.
+    for (const char *w : {"中国", "学生", "学习", "我们", "谢谢", "老师", "时间", "汉字", "什么", "没有",
+                          "现在", "因为", "已经", "喜欢", "电脑", "电话", "医生", "问题", "为什么", "对不起",
+                          "这里", "成为", "湖北"})
+        QTest::newRow(w) << QString::fromUtf8(w);
+}
+
+void TestDataFiles::commonWords()
+{
+    QFETCH(QString, word);
+    QVERIFY(m_headwords.contains(word));
+}
+
+void TestDataFiles::mainReading_data()
+{
+    QTest::addColumn<QString>("glyph");
+    QTest::addColumn<QString>("reading");
+    const char *rows[][2] = {
+        // the head reading, not the particle, the rarer or the old one
+        {"地", "di4"}, {"长", "chang2"}, {"佛", "fo2"}, {"似", "si4"}, {"子", "zi3"},
+        {"量", "liang2"}, {"倒", "dao3"}, {"啥", "sha2"}, {"勒", "le4"}, {"茄", "qie2"},
+        {"泊", "bo2"}, {"卜", "bu3"}, {"甚", "shen4"}, {"框", "kuang4"}, {"卓", "zhuo2"},
+        {"脊", "ji3"},
+        // particles that live on the neutral tone keep it
+        {"的", "de5"}, {"了", "le5"}, {"着", "zhe5"}, {"吗", "ma5"},
+        // the everyday reading, whose entry carries the everyday gloss
+        {"为", "wei4"}, {"要", "yao4"}, {"个", "ge4"}, {"行", "xing2"},
+    };
+    for (const auto &r : rows)
+        QTest::newRow(r[0]) << QString::fromUtf8(r[0]) << QString::fromLatin1(r[1]);
+}
+
+void TestDataFiles::mainReading()
+{
+    QFETCH(QString, glyph);
+    QFETCH(QString, reading);
+    // py holds the readings main first once loaded.
+    QCOMPARE(m_byGlyph.value(glyph).py.section(u'-', 0, 0), reading);
+}
+
+void TestDataFiles::glossHasEverydaySense_data()
+{
+    QTest::addColumn<QString>("glyph");
+    QTest::addColumn<QString>("word");
+    const char *rows[][2] = {
+        {"为", "for"}, {"会", "can"}, {"和", "and"}, {"要", "want"}, {"个", "classifier"}, {"我", "me"},
+        {"佛", "Buddha"}, {"他", "he"},
+        // the entry of the everyday traditional form: 後 not 后, 裡 not 里, 麵 not 面
+        {"后", "back"}, {"里", "inside"}, {"面", "face"}, {"于", "in"},
+        // a sense too long for the field gives way to the next
+        {"打", "hit"},
+    };
+    for (const auto &r : rows)
+        QTest::newRow(r[0]) << QString::fromUtf8(r[0]) << QString::fromLatin1(r[1]);
+}
+
+void TestDataFiles::glossHasEverydaySense()
+{
+    QFETCH(QString, glyph);
+    QFETCH(QString, word);
+    const QString english = m_byGlyph.value(glyph).english;
+    const QRegularExpression re(QStringLiteral("\\b%1\\b").arg(word), QRegularExpression::CaseInsensitiveOption);
+    QVERIFY2(re.match(english).hasMatch(), qPrintable(english));
+}
+
+void TestDataFiles::noToneChangeForms_data()
+{
+    QTest::addColumn<QString>("glyph");
+    QTest::addColumn<QString>("reading");
+    // tone sandhi of 一 不 七 八 and readings no longer standard
+    const char *rows[][2] = {
+        {"一", "yi2"}, {"一", "yi4"}, {"不", "bu2"}, {"七", "qi2"}, {"八", "ba2"}, {"已", "si4"}, {"往", "wang4"},
+    };
+    for (const auto &r : rows)
+        QTest::addRow("%s %s", r[0], r[1]) << QString::fromUtf8(r[0]) << QString::fromLatin1(r[1]);
+}
+
+void TestDataFiles::noToneChangeForms()
+{
+    QFETCH(QString, glyph);
+    QFETCH(QString, reading);
+    const QString py = m_byGlyph.value(glyph).py;
+    QVERIFY(!py.isEmpty());
+    QVERIFY2(!py.split(u'-').contains(reading), qPrintable(py));
+}
+
+void TestDataFiles::wubiBothTables_data()
+{
+    QTest::addColumn<QString>("glyph");
+    QTest::addColumn<QString>("printed");
+    QTest::addColumn<QString>("rime");
+    // Where the two 86 tables split a component differently, both codes find
+    // the character and the printed table's comes first.
+    QTest::newRow("麸") << QStringLiteral("麸") << QStringLiteral("gqfw") << QStringLiteral("gtfw");
+    QTest::newRow("麴") << QStringLiteral("麴") << QStringLiteral("fwwo") << QStringLiteral("swwo");
+    QTest::newRow("纛") << QStringLiteral("纛") << QStringLiteral("gxfi") << QStringLiteral("gxgi");
+}
+
+void TestDataFiles::wubiBothTables()
+{
+    QFETCH(QString, glyph);
+    QFETCH(QString, printed);
+    QFETCH(QString, rime);
+    const QStringList codes = m_byGlyph.value(glyph).wubi.split(u'-');
+    QCOMPARE(codes.value(0), printed);
+    QVERIFY2(codes.contains(rime), qPrintable(codes.join(u' ')));
 }
 
 QTEST_GUILESS_MAIN(TestDataFiles)

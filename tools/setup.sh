@@ -6,7 +6,7 @@
 TAVREL_PACKAGES=(cmake g++ make qt6-base-dev
   fonts-wqy-microhei fonts-arphic-gbsn00lp fonts-arphic-gkai00mp fonts-arphic-uming fonts-liberation)
 # The sources the data generator reads.
-TAVREL_DATA_PACKAGES=(python3 unicode-data rime-data-wubi libopencc-data opencc rime-essay npm)
+TAVREL_DATA_PACKAGES=(python3 unicode-data rime-data-wubi libopencc-data opencc rime-essay python3-jieba npm)
 
 install_missing() {
   local missing=()
