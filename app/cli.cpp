@@ -23,8 +23,7 @@ struct Parser {
                               QStringLiteral("TEXT")};
     QCommandLineOption json{QStringLiteral("json"), QStringLiteral("Prints the answer as one JSON array.")};
     QCommandLineOption search{QStringLiteral("search"),
-                              QStringLiteral("Searches by MODE (pinyin, wubi, fourcorner, english) for the TEXT "
-                                             "that follows."),
+                              QStringLiteral("Searches by MODE for the TEXT that follows."),
                               QStringLiteral("MODE")};
     QCommandLineOption recognize{QStringLiteral("recognize"),
                                  QStringLiteral("Recognizes the handwritten character drawn in FILE."),
