@@ -11,6 +11,8 @@
 #include <QIcon>
 #include <QScreen>
 #include <QTextStream>
+#include <cstdio>
+#include <cstdlib>
 
 static void centre(QWidget *w)
 {
@@ -29,7 +31,14 @@ int main(int argc, char *argv[])
     if (wantsTerminal(arguments)) {
         QCoreApplication app(argc, argv);
         QTextStream out(stdout), err(stderr);
-        return runCommandLine(app.arguments(), out, err);
+        const int code = runCommandLine(app.arguments(), out, err);
+        out.flush();
+        err.flush();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        // The tables are left to the system: freeing their hundreds of
+        // thousands of strings one by one would cost a tenth of the run.
+        std::_Exit(code);
     }
 
     // A start without any display is told here, before the GUI application
