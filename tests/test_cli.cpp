@@ -152,7 +152,7 @@ void TestCli::arguments_data()
     QTest::newRow("help") << QStringList{"--help"} << 0 << "--lookup <TEXT>" << "";
     QTest::newRow("short help") << QStringList{"-h"} << 0 << "--search <MODE>" << "";
     QTest::newRow("version") << QStringList{"--version"} << 0
-                             << QStringLiteral("Tavrel 9.9\nData: " TAVREL_SOURCE_DIR "/table\n") << "";
+                             << QStringLiteral("Tavrel 9.9\nData: %1/table\n").arg(QDir::currentPath()) << "";
     QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "" << "Unknown option 'bogus'";
     QTest::newRow("missing value") << QStringList{"--lookup"} << 2 << "" << "Missing value after '--lookup'";
     QTest::newRow("stray text") << QStringList{"中"} << 2 << "" << "unexpected argument '中'";
