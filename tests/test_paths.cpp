@@ -82,6 +82,9 @@ void TestPaths::otherFolders()
 {
     QFETCH(QStringList, roots);
     QFETCH(QString, used);
+    qputenv("XDG_DATA_DIRS", m_dir->filePath(QStringLiteral("none")).toLocal8Bit());
+    if (paths::dataFound())
+        QSKIP("Tavrel's data is installed on this machine, so it is found first");
     QStringList dirs;
     for (const QString &r : roots)
         dirs.append(makeRoot(QString(r).remove(u'+'), r.endsWith(u'+')));
