@@ -83,7 +83,7 @@ void TestInstall::installedFiles_data()
         "share/applications/org.tavrel.Tavrel.desktop", "share/metainfo/org.tavrel.Tavrel.metainfo.xml",
         "share/icons/hicolor/scalable/apps/tavrel.svg", "share/icons/hicolor/16x16/apps/tavrel.png",
         "share/icons/hicolor/48x48/apps/tavrel.png", "share/icons/hicolor/256x256/apps/tavrel.png",
-        "share/man/man1/tavrel.1"};
+        "share/man/man1/tavrel.1.gz"};
     for (const QString &f : files)
         QTest::newRow(qPrintable(f)) << f;
 }
