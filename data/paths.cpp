@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <vector>
 
 #ifndef TAVREL_INSTALL_DATADIR
 #define TAVREL_INSTALL_DATADIR "/usr/local/share"
@@ -52,7 +53,7 @@ bool workingFolderHasData()
     return QFileInfo(kTable).isDir();
 }
 
-// The root in use; null when none holds the data.
+// The root in use; not found when no folder holds the data.
 Root locate()
 {
     if (workingFolderHasData())
