@@ -1,12 +1,18 @@
-// Tavrel: splash, then the main window, which loads all data as it is
-// created; the program ends when the main window is closed.
+// Tavrel: the terminal commands answer without a window; otherwise the
+// splash, then the main window, which loads all data as it is created; the
+// program ends when the main window is closed.
+#include "cli.h"
 #include "enlarge.h"
 #include "fonts.h"
 #include "form1.h"
 #include "splash.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QScreen>
+#include <QTextStream>
+#include <cstdio>
+#include <cstdlib>
 
 static void centre(QWidget *w)
 {
@@ -16,7 +22,41 @@ static void centre(QWidget *w)
 
 int main(int argc, char *argv[])
 {
+    QCoreApplication::setApplicationName(QStringLiteral("tavrel"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TAVREL_VERSION));
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    // Terminal commands never touch the display.
+    if (wantsTerminal(arguments)) {
+        QCoreApplication app(argc, argv);
+        QTextStream out(stdout), err(stderr);
+        const int code = runCommandLine(app.arguments(), out, err);
+        out.flush();
+        err.flush();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        // The tables are left to the system: freeing their hundreds of
+        // thousands of strings one by one would cost a tenth of the run.
+        std::_Exit(code);
+    }
+
+    // A start without any display is told here, before the GUI application
+    // exists (and would abort).
+
     QApplication app(argc, argv);
+    {
+        // What the toolkit left of the arguments must still make sense.
+        QTextStream out(stdout), err(stderr);
+        const int code = runCommandLine(app.arguments(), out, err);
+        if (code >= 0)
+            return code;
+    }
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tavrel.Tavrel"));
+    QIcon icon;
+    for (int n : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/desktop/icons/hicolor/%1x%1/apps/tavrel.png").arg(n), QSize(n, n));
+    QApplication::setWindowIcon(icon);
     installFontSubstitutes();
 
     auto *splash = new TSplashForm;

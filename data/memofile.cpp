@@ -13,8 +13,8 @@ QString memoFileName(const gbDBrec &rec)
     if (!isFourHexDigits(rec.gbcode) || !isFourHexDigits(rec.intuni))
         throw DataError(QStringLiteral("Cannot name the memo file: this character's GB code \"%1\" and Unicode value "
                                        "\"%2\" in %3 must both be four hex digits. Nothing was written.")
-                            .arg(rec.gbcode, rec.intuni, paths::gbData));
-    return QStringLiteral("%1/gb%2uc%3GB.txt").arg(paths::memoDir, rec.gbcode, rec.intuni);
+                            .arg(rec.gbcode, rec.intuni, paths::dataFile(paths::gbData)));
+    return QStringLiteral("%1/gb%2uc%3GB.txt").arg(paths::writeFile(paths::memoDir), rec.gbcode, rec.intuni);
 }
 
 QByteArray memoFileBytes(const QStringList &lines)

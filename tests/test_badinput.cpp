@@ -219,8 +219,8 @@ void TestBadInput::damagedFile_data()
          ucs + QStringLiteral(" line 2: the line is longer than 65536 characters")},
         {"UCS dictionary: garbage", ucs, "write", garbage(5000), ucs},
 
-        {"read-only table folder", QStringLiteral("table"), "read-only folder", {},
-         paths::cedictDump + QStringLiteral(": cannot write the file")},
+        // The files written go to the user's data folder instead.
+        {"read-only table folder", QStringLiteral("table"), "read-only folder", {}, {}},
         {"no chid folder", QStringLiteral("chid"), "no chid", {}, {}},
     };
     for (const Case &c : cases) {
@@ -241,6 +241,7 @@ void TestBadInput::damagedFile()
     const bool startUp = Path(path) == Path::StartUp;
     const bool dictionary = file == paths::cedictGb || file == paths::cedictUcs;
     const QString table = m_dir->path(QStringLiteral("table"));
+    QTemporaryDir home; // the user's data folder, where it is used
     // Damage that still lets the load through.
     const bool loads = message.isEmpty() || action == "too many" || action == "read-only folder";
 
@@ -276,8 +277,7 @@ void TestBadInput::damagedFile()
         }
         if (!makeReadOnly(table))
             QSKIP("this folder cannot be made read-only here");
-        if (startUp)
-            message = paths::errorLog + QStringLiteral(": cannot create the error log");
+        qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
     }
     const QMap<QString, QByteArray> files = filesUnder(m_dir->path(QString()));
 
@@ -300,8 +300,9 @@ void TestBadInput::damagedFile()
         QVERIFY2(boxes.texts[0].contains(message), qPrintable(boxes.texts[0]));
     }
     if (action == "read-only folder") {
-        QVERIFY2(boxes.texts[0].contains(paths::cedictDump + QStringLiteral(": cannot write the file")), qPrintable(boxes.texts[0]));
-        QVERIFY(boxes.texts[0].endsWith(QStringLiteral("the dictionary was loaded.")));
+        qunsetenv("XDG_DATA_HOME");
+        QCOMPARE(QFileInfo::exists(home.filePath(QStringLiteral("tavrel/dberror.txt"))), startUp);
+        QVERIFY(QFileInfo(home.filePath(QStringLiteral("tavrel/gbcedict.err"))).size() > 0);
     }
 
     // What was there before is still there.

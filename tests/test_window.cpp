@@ -338,10 +338,16 @@ void TestWindow::readOnlyDataFileLoads()
 void TestWindow::missingTableFolder()
 {
     QDir(m_dir->path(QStringLiteral("table"))).removeRecursively();
+    if (paths::dataFound())
+        QSKIP("Tavrel's data is installed on this machine, so it is found");
     MessageBoxCatcher boxes;
     start();
+    // One message naming every folder tried, absolute; nothing written.
     QCOMPARE(boxes.texts.size(), 1);
-    QVERIFY(boxes.texts[0].startsWith(paths::errorLog));
+    QVERIFY2(boxes.texts[0].contains(QDir(m_dir->path(QStringLiteral("table"))).absolutePath()), qPrintable(boxes.texts[0]));
+    for (const QString &folder : paths::tableFoldersTried())
+        QVERIFY2(QDir::isAbsolutePath(folder) && boxes.texts[0].contains(folder), qPrintable(folder));
+    QVERIFY(!QFileInfo::exists(m_dir->path(paths::errorLog)));
     QCOMPARE(m_form->TntLabel1->text(), QStringLiteral("TntLabel1"));
     m_form->btNextClick(); // still usable, with no data
     QCOMPARE(gbIdx, 1);

@@ -7,6 +7,10 @@ TAVREL_PACKAGES=(cmake g++ make qt6-base-dev
   fonts-wqy-microhei fonts-arphic-gbsn00lp fonts-arphic-gkai00mp fonts-arphic-uming fonts-liberation)
 # The sources the data generator reads.
 TAVREL_DATA_PACKAGES=(python3 unicode-data rime-data-wubi libopencc-data opencc rime-essay python3-jieba npm)
+# The checkers of the installed menu entry and AppStream data, and the
+# Debian package tools (tools/package, tools/ci-package).
+TAVREL_TEST_PACKAGES=(desktop-file-utils appstream)
+TAVREL_PACKAGE_PACKAGES=(dpkg-dev file)
 
 install_missing() {
   local missing=()
@@ -31,5 +35,6 @@ build() {
   local dir=$1 type=$2
   shift 2
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
-  cmake --build "$dir" -j"$(nproc)"
+  # TAVREL_BUILD_TARGET, when set, builds that target alone (./run: tavrel).
+  cmake --build "$dir" -j"$(nproc)" ${TAVREL_BUILD_TARGET:+--target "$TAVREL_BUILD_TARGET"}
 }

@@ -139,14 +139,19 @@ void TForm1::FormCreate()
     rebuildLookupIndex();
     // Whatever start-up has to say comes in one box at the end.
     QStringList notes;
+    if (!paths::dataFound()) {
+        showError(paths::noDataMessage());
+        return;
+    }
     m_startNotes = &notes;
     // Nothing is ever written to the log, so a folder that cannot take it
-    // (read-only, say) is said but does not keep the data from loading.
-    dbErrorFile.setFileName(paths::errorLog);
+    // is said but does not keep the data from loading.
+    const QString errorLog = paths::writeFile(paths::errorLog);
+    dbErrorFile.setFileName(errorLog);
     if (!dbErrorFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        notes.append(QStringLiteral("%1: cannot create the error log (%2)").arg(paths::errorLog, dbErrorFile.errorString()));
+        notes.append(QStringLiteral("%1: cannot create the error log (%2)").arg(errorLog, dbErrorFile.errorString()));
     try {
-        gbDataFile.open(paths::gbData); // read-only: the program never writes it
+        gbDataFile.open(paths::dataFile(paths::gbData)); // read-only: the program never writes it
         setKeypadCaptions();
         loadDatabase(true);
         loadCedict();
@@ -186,8 +191,8 @@ void TForm1::btSaveAllClick()
 void TForm1::loadDatabase(bool encoded)
 {
     setStatus(encoded ? QStringLiteral("Init Tavrel - Starting...") : QStringLiteral("Read GB Database - Starting..."), true);
-    gbDataFile.open(paths::gbData);
-    GbDatabaseLoad load = readGbDatabase(gbDataFile, paths::gbSort, encoded);
+    gbDataFile.open(paths::dataFile(paths::gbData));
+    GbDatabaseLoad load = readGbDatabase(gbDataFile, paths::dataFile(paths::gbSort), encoded);
     setStatus(QStringLiteral("Read GB Database OK. Next Click on Read Cedict for Dict-Entries!"));
     commitGbDatabase(std::move(load));
     ShowProps();
@@ -206,12 +211,13 @@ void TForm1::ReadGBDatabase()
 void TForm1::loadCedict()
 {
     setStatus(QStringLiteral("Cedict Reading ...") + QString(91, u' '), true);
-    CedictLoad load = readCedict(paths::cedictGb, paths::cedictUcs);
+    const QString gbPath = paths::dataFile(paths::cedictGb);
+    CedictLoad load = readCedict(gbPath, paths::dataFile(paths::cedictUcs));
     // The dump only shows what was read: a folder that cannot take it is
     // said, and the dictionary is used all the same.
     QString dumpFailure;
     try {
-        writeCedictDump(*load.entries, paths::cedictDump);
+        writeCedictDump(*load.entries, paths::writeFile(paths::cedictDump));
     } catch (const DataError &e) {
         dumpFailure = e.message();
     }
@@ -222,7 +228,7 @@ void TForm1::loadCedict()
     setStatus(QStringLiteral("Cedict Read, Done!"), true);
     if (leftOut > 0)
         showMessage(QStringLiteral("%1 holds more lines than the dictionary's %2: the last %3 were left out.")
-                        .arg(paths::cedictGb)
+                        .arg(gbPath)
                         .arg(kCedictCapacity)
                         .arg(leftOut));
     if (!dumpFailure.isEmpty())
@@ -243,7 +249,8 @@ void TForm1::btAboutClick()
 {
     QMessageBox::information(this, QStringLiteral("About Tavrel"),
                              QStringLiteral("Tavrel v.2.35\n\nChinese Character Browser and Dictionary\n"
-                                            "for the 6763 hanzi of GB2312.\n\nBy the Tavrel developers."));
+                                            "for the 6763 hanzi of GB2312.\n\nBy the Tavrel developers.\n\n")
+                                 + paths::foldersInUse());
 }
 
 void TForm1::btGBSortClick()

@@ -1,0 +1,165 @@
+#include "cli.h"
+
+#include "cardtext.h"
+#include "cli_commands.h"
+#include "errors.h"
+#include "loadtables.h"
+#include "paths.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+namespace {
+
+struct Parser {
+    QCommandLineParser p;
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help and ends.")};
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+                               QStringLiteral("Shows the version and the folders in use, and ends.")};
+    QCommandLineOption lookup{QStringLiteral("lookup"),
+                              QStringLiteral("Prints the card and dictionary lines of each GB2312 character of TEXT "
+                                             "(a traditional form gives its simplified character)."),
+                              QStringLiteral("TEXT")};
+    QCommandLineOption json{QStringLiteral("json"), QStringLiteral("Prints the answer as one JSON array.")};
+    QCommandLineOption search{QStringLiteral("search"),
+                              QStringLiteral("Searches by MODE for the TEXT that follows."),
+                              QStringLiteral("MODE")};
+    QCommandLineOption recognize{QStringLiteral("recognize"),
+                                 QStringLiteral("Recognizes the handwritten character drawn in FILE."),
+                                 QStringLiteral("FILE")};
+    QCommandLineOption speak{QStringLiteral("speak"), QStringLiteral("Reads TEXT aloud."), QStringLiteral("TEXT")};
+    QCommandLineOption wav{QStringLiteral("wav"), QStringLiteral("With --speak: writes the sound to FILE instead."),
+                           QStringLiteral("FILE")};
+
+    Parser()
+    {
+        p.setApplicationDescription(QStringLiteral(
+            "Tavrel, a browser and dictionary of the 6763 hanzi of GB2312.\n"
+            "Without options it opens the window; the options below answer in the terminal,\n"
+            "with exit code 0 when something was found, 1 when nothing was, 2 on bad\n"
+            "arguments or data."));
+        p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        p.addOptions({help, version, lookup, json, search, recognize, speak, wav});
+        p.addPositionalArgument(QStringLiteral("TEXT"), QStringLiteral("The text of --search."), QStringLiteral("[TEXT]"));
+    }
+
+    // Options that are answered in the terminal.
+    std::vector<const QCommandLineOption *> terminalOptions() const
+    {
+        return {&help, &version, &lookup, &json, &search, &recognize, &speak, &wav};
+    }
+};
+
+int bad(QTextStream &err, const QString &what)
+{
+    err << "tavrel: " << what << "\nTry 'tavrel --help'.\n";
+    return 2;
+}
+
+bool loaded(QTextStream &err)
+{
+    try {
+        loadTables();
+        return true;
+    } catch (const DataError &e) {
+        err << "tavrel: " << e.message() << '\n';
+        return false;
+    }
+}
+
+} // namespace
+
+bool wantsTerminal(const QStringList &arguments)
+{
+    Parser parser;
+    if (parser.p.parse(arguments)) {
+        if (!parser.p.positionalArguments().isEmpty())
+            return true;
+        for (const QCommandLineOption *o : parser.terminalOptions())
+            if (parser.p.isSet(*o))
+                return true;
+        return false;
+    }
+    // Unknown options may be the GUI toolkit's own (-platform offscreen,
+    // -style Fusion), which the GUI application takes away: only those go
+    // to the window.
+    static const QStringList toolkit{
+        QStringLiteral("platform"), QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
+        QStringLiteral("plugin"), QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowtitle"),
+        QStringLiteral("qwindowicon"), QStringLiteral("reverse"), QStringLiteral("session"),
+        QStringLiteral("display"), QStringLiteral("geometry"), QStringLiteral("style"),
+        QStringLiteral("stylesheet"), QStringLiteral("widgetcount"), QStringLiteral("name"),
+        QStringLiteral("title"), QStringLiteral("visual"), QStringLiteral("nograb"), QStringLiteral("dograb"),
+        QStringLiteral("sync"), QStringLiteral("fontengine"), QStringLiteral("dialogs")};
+    for (const QString &name : parser.p.unknownOptionNames())
+        if (!toolkit.contains(name))
+            return true;
+    return false;
+}
+
+int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &err)
+{
+    Parser parser;
+    QCommandLineParser &p = parser.p;
+    if (!p.parse(arguments))
+        return bad(err, p.errorText());
+    if (p.isSet(parser.help)) {
+        out << p.helpText();
+        return 0;
+    }
+    if (p.isSet(parser.version)) {
+        out << "Tavrel " << QCoreApplication::applicationVersion() << '\n' << paths::foldersInUse() << '\n';
+        return 0;
+    }
+    int commands = 0;
+    for (const QCommandLineOption *o : {&parser.lookup, &parser.search, &parser.recognize, &parser.speak})
+        commands += p.isSet(*o) ? 1 : 0;
+    if (commands > 1)
+        return bad(err, QStringLiteral("give one of --lookup, --search, --recognize and --speak at a time."));
+    const QStringList rest = p.positionalArguments();
+    const bool json = p.isSet(parser.json);
+    if (p.isSet(parser.search)) {
+        if (rest.size() != 1)
+            return bad(err, QStringLiteral("--search MODE takes one TEXT after it."));
+        if (!loaded(err))
+            return 2;
+        return cliSearch(p.value(parser.search), rest[0], json, out, err);
+    }
+    if (!rest.isEmpty())
+        return bad(err, QStringLiteral("unexpected argument '%1'.").arg(rest[0]));
+    if (json && !p.isSet(parser.lookup) && !p.isSet(parser.recognize))
+        return bad(err, QStringLiteral("--json goes with --lookup, --search or --recognize."));
+    if (p.isSet(parser.wav) && !p.isSet(parser.speak))
+        return bad(err, QStringLiteral("--wav goes with --speak."));
+    if (p.isSet(parser.lookup))
+        return cliLookup(p.value(parser.lookup), json, out, err);
+    if (p.isSet(parser.recognize))
+        return cliRecognize(p.value(parser.recognize), json, out, err);
+    if (p.isSet(parser.speak)) {
+        if (!loaded(err))
+            return 2;
+        return cliSpeak(p.value(parser.speak), p.value(parser.wav), out, err);
+    }
+    return -1;
+}
+
+int cliLookup(const QString &text, bool json, QTextStream &out, QTextStream &err)
+{
+    if (text.trimmed().isEmpty())
+        return bad(err, QStringLiteral("--lookup needs a text to look up."));
+    if (!loaded(err))
+        return 2;
+    const std::vector<int> rows = lookupRows(text);
+    if (json) {
+        out << QString::fromUtf8(cardsJson(rows));
+    } else {
+        for (size_t i = 0; i < rows.size(); ++i)
+            out << (i > 0 ? QStringLiteral("\n") : QString()) << cardText(rows[i]);
+    }
+    if (rows.empty()) {
+        err << "tavrel: no GB2312 character in \"" << text << "\"\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,19 @@
+// The program's command line: one parser for the window and the terminal
+// commands, which run without a display.
+#pragma once
+
+#include <QStringList>
+
+class QTextStream;
+
+// Whether the arguments (argv[0] included) ask for a terminal command, or
+// are bad: both are answered without a window.
+bool wantsTerminal(const QStringList &arguments);
+
+// Parses the arguments and runs the terminal command; returns the exit
+// code (0 found or done, 1 nothing found, 2 bad arguments or data), or -1
+// when the arguments ask for the window. Needs a QCoreApplication.
+int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &err);
+
+// --lookup: the card of each character of text, or one JSON array.
+int cliLookup(const QString &text, bool json, QTextStream &out, QTextStream &err);

@@ -1,0 +1,201 @@
+// The command line over the real tables: --lookup as text and as JSON, the
+// exit codes, and which arguments are answered without a window.
+#include "cli.h"
+#include "paths.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+namespace {
+struct Run {
+    int code;
+    QString out, err;
+};
+
+Run run(const QStringList &arguments)
+{
+    Run r;
+    QTextStream out(&r.out), err(&r.err);
+    r.code = runCommandLine(QStringList{QStringLiteral("tavrel")} + arguments, out, err);
+    out.flush();
+    err.flush();
+    return r;
+}
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void lookup_data();
+    void lookup();
+    void lookupCard();
+    void arguments_data();
+    void arguments();
+    void terminalOrWindow_data();
+    void terminalOrWindow();
+
+private:
+    QString m_previous;
+};
+
+void TestCli::initTestCase()
+{
+    m_previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(QStringLiteral(TAVREL_SOURCE_DIR))); // its table/ holds the real data
+    QCoreApplication::setApplicationVersion(QStringLiteral("9.9"));
+}
+
+void TestCli::cleanupTestCase()
+{
+    QDir::setCurrent(m_previous);
+}
+
+void TestCli::lookup_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QStringList>("chars"); // the cards, in order
+    QTest::addColumn<QString>("error");
+    const QStringList none;
+    QTest::newRow("one character") << "中" << 0 << QStringList{"中"} << "";
+    QTest::newRow("a word") << "中国" << 0 << QStringList{"中", "国"} << "";
+    QTest::newRow("a character twice") << "人人" << 0 << QStringList{"人", "人"} << "";
+    QTest::newRow("traditional characters") << "龍學習" << 0 << QStringList{"龙", "学", "习"} << "";
+    QTest::newRow("among other text") << " a中, b😀国." << 0 << QStringList{"中", "国"} << "";
+    QTest::newRow("no GB2312 character") << "abc 123 é 㐀 😀" << 1 << none << "no GB2312 character in \"abc 123";
+    QTest::newRow("empty argument") << "" << 2 << none << "--lookup needs a text";
+    QTest::newRow("blanks only") << "  " << 2 << none << "--lookup needs a text";
+}
+
+void TestCli::lookup()
+{
+    QFETCH(QString, text);
+    QFETCH(int, code);
+    QFETCH(QStringList, chars);
+    QFETCH(QString, error);
+
+    const Run json = run({QStringLiteral("--lookup"), text, QStringLiteral("--json")});
+    QCOMPARE(json.code, code);
+    QVERIFY2(json.err.contains(error), qPrintable(json.err));
+    QCOMPARE(json.err.isEmpty(), error.isEmpty());
+    if (code != 2) {
+        QJsonParseError parse;
+        const QJsonDocument doc = QJsonDocument::fromJson(json.out.toUtf8(), &parse);
+        QCOMPARE(parse.error, QJsonParseError::NoError);
+        QVERIFY(doc.isArray());
+        QStringList got;
+        for (const QJsonValue &v : doc.array())
+            got.append(v[QStringLiteral("char")].toString());
+        QCOMPARE(got, chars);
+    } else {
+        QCOMPARE(json.out, QString());
+    }
+
+    // The text form answers alike: one card per character, each starting
+    // with its glyph on a line of its own.
+    const Run plain = run({QStringLiteral("--lookup"), text});
+    QCOMPARE(plain.code, code);
+    QCOMPARE(plain.err, json.err);
+    QStringList heads;
+    for (const QString &card : plain.out.split(QStringLiteral("\n\n"), Qt::SkipEmptyParts))
+        if (!card.startsWith(u' '))
+            heads.append(card.section(u'\n', 0, 0).section(u' ', 0, 0));
+    QCOMPARE(heads, chars);
+}
+
+void TestCli::lookupCard()
+{
+    const Run json = run({QStringLiteral("--lookup"), QStringLiteral("中"), QStringLiteral("--json")});
+    const QJsonObject card = QJsonDocument::fromJson(json.out.toUtf8()).array().at(0).toObject();
+    QCOMPARE(card.keys(), (QStringList{"char", "english", "fourCorner", "gb", "gbPosition", "lines", "pinyin",
+                                       "totalStrokes", "traditional", "wubi"}));
+    QCOMPARE(card["traditional"].toString(), QStringLiteral("中"));
+    QCOMPARE(card["gb"].toString(), QStringLiteral("D6D0"));
+    QCOMPARE(card["gbPosition"].toInt(), 3620); // (0xD6 - 0xB0) * 94 + (0xD0 - 0xA1) + 1
+    QCOMPARE(card["pinyin"].toArray(), (QJsonArray{"zhong1", "zhong4"}));
+    QVERIFY(card["totalStrokes"].isDouble());
+    QCOMPARE(card["totalStrokes"].toInt(), 4);
+    QVERIFY(card["english"].toString().contains(QStringLiteral("middle")));
+
+    // Its own lines (headword 中) first, then the lines that hold it later.
+    QStringList lines;
+    for (const QJsonValue &v : card["lines"].toArray())
+        lines.append(v.toString());
+    const qsizetype own = std::find_if(lines.begin(), lines.end(), [](const QString &l) { return !l.startsWith(u"中 "); }) - lines.begin();
+    QVERIFY(own >= 3);
+    QVERIFY(own < lines.size());
+    for (qsizetype i = own; i < lines.size(); ++i)
+        QVERIFY2(!lines[i].startsWith(u"中 ") && lines[i].contains(u'中'), qPrintable(lines[i]));
+
+    // The text card shows the same fields and the same lines in that order.
+    const Run plain = run({QStringLiteral("--lookup"), QStringLiteral("中")});
+    for (const QString &shown : {QStringLiteral("D6D0"), QStringLiteral("position 3620"), QStringLiteral("zhong1, zhong4"),
+                                 card["fourCorner"].toString(), card["english"].toString()})
+        QVERIFY2(plain.out.contains(shown), qPrintable(shown));
+    QStringList shownLines;
+    for (const QString &l : plain.out.split(u'\n'))
+        if (l.startsWith(QStringLiteral("  ")) && l.contains(u'['))
+            shownLines.append(l.mid(2));
+    QCOMPARE(shownLines, lines);
+}
+
+void TestCli::arguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "--lookup <TEXT>" << "";
+    QTest::newRow("short help") << QStringList{"-h"} << 0 << "--search <MODE>" << "";
+    QTest::newRow("version") << QStringList{"--version"} << 0
+                             << QStringLiteral("Tavrel 9.9\nData: %1/table\n").arg(QDir::currentPath()) << "";
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "" << "Unknown option 'bogus'";
+    QTest::newRow("missing value") << QStringList{"--lookup"} << 2 << "" << "Missing value after '--lookup'";
+    QTest::newRow("stray text") << QStringList{"中"} << 2 << "" << "unexpected argument '中'";
+    QTest::newRow("json alone") << QStringList{"--json"} << 2 << "" << "--json goes with";
+    QTest::newRow("wav alone") << QStringList{"--wav", "x.wav"} << 2 << "" << "--wav goes with --speak";
+    QTest::newRow("two commands") << QStringList{"--lookup", "中", "--speak", "中"} << 2 << "" << "one of --lookup";
+    QTest::newRow("search without text") << QStringList{"--search", "pinyin"} << 2 << "" << "takes one TEXT";
+    QTest::newRow("nothing: the window") << QStringList{} << -1 << "" << "";
+}
+
+void TestCli::arguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    const Run r = run(arguments);
+    QCOMPARE(r.code, code);
+    QVERIFY2(r.out.contains(out), qPrintable(r.out));
+    QVERIFY2(r.err.contains(err), qPrintable(r.err));
+    QCOMPARE(r.out.isEmpty(), out.isEmpty());
+    QCOMPARE(r.err.isEmpty(), err.isEmpty());
+}
+
+void TestCli::terminalOrWindow_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("terminal");
+    QTest::newRow("none") << QStringList{} << false;
+    QTest::newRow("the toolkit's own") << QStringList{"-platform", "offscreen", "-style", "Fusion"} << false;
+    QTest::newRow("lookup") << QStringList{"--lookup", "中"} << true;
+    QTest::newRow("version") << QStringList{"-v"} << true;
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << true;
+    QTest::newRow("unknown beside the toolkit's") << QStringList{"-platform", "offscreen", "-x"} << true;
+    QTest::newRow("stray text") << QStringList{"中"} << true;
+}
+
+void TestCli::terminalOrWindow()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, terminal);
+    QCOMPARE(wantsTerminal(QStringList{QStringLiteral("tavrel")} + arguments), terminal);
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "test_cli.moc"

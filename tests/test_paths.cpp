@@ -1,0 +1,121 @@
+// Where the data is looked for and where written files go: the working
+// folder's table/ first, the other folders only when it is missing, and the
+// user's data folder when the data's folder is not to be written.
+#include "paths.h"
+
+#include <QtTest>
+
+class TestPaths : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void workingFolderFirst();
+    void otherFolders_data();
+    void otherFolders();
+    void noData();
+
+private:
+    // A data root holding a table/ folder, with the database or without it.
+    QString makeRoot(const QString &name, bool withDatabase);
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_previous;
+};
+
+void TestPaths::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_previous = QDir::currentPath();
+    QDir(m_dir->path()).mkpath(QStringLiteral("work"));
+    QDir(m_dir->path()).mkpath(QStringLiteral("home"));
+    QDir::setCurrent(m_dir->filePath(QStringLiteral("work")));
+    qputenv("XDG_DATA_HOME", m_dir->filePath(QStringLiteral("home")).toLocal8Bit());
+    qputenv("XDG_DATA_DIRS", QByteArray());
+}
+
+void TestPaths::cleanup()
+{
+    QDir::setCurrent(m_previous);
+    qunsetenv("XDG_DATA_DIRS");
+    qunsetenv("XDG_DATA_HOME");
+    m_dir.reset();
+}
+
+QString TestPaths::makeRoot(const QString &name, bool withDatabase)
+{
+    const QString root = m_dir->filePath(name);
+    QDir(root).mkpath(QStringLiteral("tavrel/table"));
+    if (withDatabase) {
+        QFile f(root + QStringLiteral("/tavrel/") + paths::gbData);
+        if (!f.open(QIODevice::WriteOnly))
+            qFatal("cannot write the fixture");
+    }
+    return root;
+}
+
+void TestPaths::workingFolderFirst()
+{
+    // An empty table/ below the working folder wins over complete data
+    // elsewhere: its own files are then named in the messages.
+    qputenv("XDG_DATA_DIRS", makeRoot(QStringLiteral("share"), true).toLocal8Bit());
+    QDir().mkdir(QStringLiteral("table"));
+    QVERIFY(paths::dataFound());
+    QCOMPARE(paths::dataRoot(), QString());
+    QCOMPARE(paths::dataFile(paths::gbData), paths::gbData);
+    QCOMPARE(paths::writeFile(paths::cedictDump), paths::cedictDump);
+    QCOMPARE(paths::writeFile(paths::memoDir), paths::memoDir);
+    QVERIFY(paths::writesBesideData());
+    QVERIFY(paths::foldersInUse().contains(QDir::current().absoluteFilePath(QStringLiteral("table"))));
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("home/tavrel"))));
+}
+
+void TestPaths::otherFolders_data()
+{
+    QTest::addColumn<QStringList>("roots"); // "name" or "name+" (with the database)
+    QTest::addColumn<QString>("used");
+    QTest::newRow("the only one") << QStringList{QStringLiteral("a+")} << "a";
+    QTest::newRow("first with the database") << QStringList{QStringLiteral("a"), QStringLiteral("b+"), QStringLiteral("c+")} << "b";
+    QTest::newRow("later one") << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c+")} << "c";
+}
+
+void TestPaths::otherFolders()
+{
+    QFETCH(QStringList, roots);
+    QFETCH(QString, used);
+    qputenv("XDG_DATA_DIRS", m_dir->filePath(QStringLiteral("none")).toLocal8Bit());
+    if (paths::dataFound())
+        QSKIP("Tavrel's data is installed on this machine, so it is found first");
+    QStringList dirs;
+    for (const QString &r : roots)
+        dirs.append(makeRoot(QString(r).remove(u'+'), r.endsWith(u'+')));
+    qputenv("XDG_DATA_DIRS", dirs.join(u':').toLocal8Bit());
+    if (!paths::tableFoldersTried().startsWith(QDir::current().absoluteFilePath(QStringLiteral("table"))))
+        QFAIL("the working folder is not tried first");
+
+    const QString root = m_dir->filePath(used + QStringLiteral("/tavrel"));
+    QCOMPARE(paths::dataRoot(), root);
+    QCOMPARE(paths::dataFile(paths::cedictGb), root + u'/' + paths::cedictGb);
+    // An installed data folder is not written to, even where it could be.
+    QVERIFY(!paths::writesBesideData());
+    const QString home = m_dir->filePath(QStringLiteral("home/tavrel"));
+    QCOMPARE(paths::writeFile(paths::errorLog), home + QStringLiteral("/dberror.txt"));
+    QCOMPARE(paths::writeFile(paths::cedictDump), home + QStringLiteral("/gbcedict.err"));
+    QCOMPARE(paths::writeFile(paths::memoDir), home + QStringLiteral("/chid"));
+    QVERIFY(QFileInfo(home + QStringLiteral("/chid")).isDir()); // made on first use
+    QCOMPARE(paths::foldersInUse(), QStringLiteral("Data: %1/table\nWritten files: %2").arg(root, home));
+}
+
+void TestPaths::noData()
+{
+    const QString empty = makeRoot(QStringLiteral("a"), false);
+    qputenv("XDG_DATA_DIRS", empty.toLocal8Bit());
+    if (paths::dataFound())
+        QSKIP("Tavrel's data is installed on this machine, so it is found");
+    const QString message = paths::noDataMessage();
+    QVERIFY2(message.contains(QDir::current().absoluteFilePath(QStringLiteral("table"))), qPrintable(message));
+    QVERIFY2(message.contains(empty + QStringLiteral("/tavrel/table")), qPrintable(message));
+    QVERIFY(paths::foldersInUse().startsWith(QStringLiteral("Data: none found")));
+}
+
+QTEST_GUILESS_MAIN(TestPaths)
+#include "test_paths.moc"
