@@ -79,6 +79,7 @@ void TForm1::buildControls()
     btGB->setFont(pixelFont(QStringLiteral("NSimSun"), 47));
     strokePanel = new StrokePanel(strokeData(), btGB);
     strokePanel->setFont(pixelFont(QStringLiteral("Arial"), 11));
+    strokePanel->view()->setAlignment(Qt::AlignRight); // clear of btBIG5, which overlaps btGB's left
     auto *onGlyph = new QVBoxLayout(btGB);
     onGlyph->setContentsMargins(3, 3, 3, 3);
     onGlyph->addWidget(strokePanel);

@@ -174,8 +174,9 @@ QTransform StrokeView::toWidget() const
 {
     const double side = std::min(width(), height());
     const double s = side / kBox;
+    const double dx = m_alignment & Qt::AlignLeft ? 0 : m_alignment & Qt::AlignRight ? width() - side : (width() - side) / 2;
     QTransform t;
-    t.translate((width() - side) / 2, (height() - side) / 2);
+    t.translate(dx, (height() - side) / 2);
     t.scale(s, -s);
     t.translate(0, -kTop);
     return t;
@@ -219,7 +220,8 @@ void StrokeView::paintEvent(QPaintEvent *)
         big.setPixelSize(std::max(8, (r.height() - textHeight) * 4 / 5));
         p.setFont(big);
         p.setPen(palette().color(QPalette::Text));
-        p.drawText(r.adjusted(0, 0, 0, -textHeight), Qt::AlignCenter, m_glyph);
+        p.drawText(r.adjusted(0, 0, 0, -textHeight), (m_alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter,
+                   m_glyph);
         p.setFont(small);
         p.setPen(palette().color(QPalette::PlaceholderText));
         p.drawText(r.adjusted(0, r.height() - textHeight, 0, 0), Qt::AlignCenter | Qt::TextWordWrap, m_message);

@@ -34,6 +34,10 @@ public:
     void stepBack();
     // Writing speed in font units of the stroke's centre line per second.
     void setSpeed(double unitsPerSecond) { m_speed = unitsPerSecond; }
+    // Where the character's square sits in a view that is not square.
+    void setAlignment(Qt::Alignment a) { m_alignment = a; update(); }
+    // Moves the animation on as if ms had passed.
+    void advance(double ms);
 
 signals:
     void changed();
@@ -43,7 +47,6 @@ protected:
 
 private:
     void tick();
-    void advance(double ms);
     QTransform toWidget() const;
     QPainterPath writtenPart(int stroke, double fraction) const;
 
@@ -56,6 +59,7 @@ private:
     double m_pauseLeft = 0; // ms of rest before the next stroke
     bool m_stepped = false; // moved by a step, not by playing
     double m_speed = 1500;
+    Qt::Alignment m_alignment = Qt::AlignCenter;
     QTimer m_timer;
     QElapsedTimer m_clock;
 };
