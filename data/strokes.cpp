@@ -221,6 +221,17 @@ const StrokeData::Entry *StrokeData::find(char32_t codePoint) const
     return it != m_index.end() && it->codePoint == codePoint ? &*it : nullptr;
 }
 
+std::vector<char32_t> StrokeData::characters()
+{
+    std::vector<char32_t> out;
+    if (available()) {
+        out.reserve(m_index.size());
+        for (const Entry &e : m_index)
+            out.push_back(e.codePoint);
+    }
+    return out;
+}
+
 int StrokeData::strokeCount(char32_t codePoint)
 {
     if (!available())

@@ -57,6 +57,8 @@ public:
     // Strokes of one character; 0 when the file has no such character, -1
     // when the file cannot be used.
     int strokeCount(char32_t codePoint);
+    // The characters the file holds, in code point order.
+    std::vector<char32_t> characters();
     // nullopt when the character is not in the file or its record is
     // damaged (error() then names the character).
     std::optional<StrokeGlyph> glyph(char32_t codePoint);
