@@ -2,6 +2,7 @@
 #include "cedict.h"
 #include "codepage.h"
 #include "gbdatabase.h"
+#include "strokes.h"
 #include "tables.h"
 #include "wline.h"
 
@@ -16,6 +17,7 @@ private slots:
     void initTestCase();
     void database();
     void dictionary();
+    void strokes();
 
     // What a learner meets first must be right, not merely well formed.
     void commonWords_data();
@@ -234,6 +236,42 @@ void TestDataFiles::wubiBothTables()
     const QStringList codes = m_byGlyph.value(glyph).wubi.split(u'-');
     QCOMPARE(codes.value(0), printed);
     QVERIFY2(codes.contains(rime), qPrintable(codes.join(u' ')));
+// Every character has its strokes, as many as its totalstrokes field says,
+// each a closed outline with a centre line.
+void TestDataFiles::strokes()
+{
+    ByteFile f;
+    f.open(m_table + QStringLiteral("gbdataenc.txt"));
+    const GbDatabaseLoad load = readGbDatabase(f, m_table + QStringLiteral("gbsort.gdx"), true);
+    QCOMPARE(int(load.rows.size()), kGbChars);
+    StrokeData data(m_table + QStringLiteral("strokes.dat"));
+    QVERIFY2(data.available(), qPrintable(data.error()));
+    QVERIFY(data.notice().contains(QStringLiteral("Arphic Public License")));
+    QVERIFY(QFile::exists(m_table + QStringLiteral("ARPHICPL.TXT")));
+    QStringList disagree;
+    for (const gbDBrec &rec : load.rows) {
+        const char32_t cp = rec.gbUCGlyph.at(0).unicode();
+        const int n = data.strokeCount(cp);
+        if (QString::number(n) != rec.totalstrokes)
+            disagree.append(QStringLiteral("%1 %2/%3").arg(rec.gbUCGlyph).arg(n).arg(rec.totalstrokes));
+        const auto g = data.glyph(cp);
+        QVERIFY2(g, qPrintable(data.error()));
+        QCOMPARE(g->strokes.size(), n);
+        for (const Stroke &s : g->strokes) {
+            QVERIFY(s.outline.size() >= 3);
+            QCOMPARE(s.outline.first().op, 'M');
+            QCOMPARE(s.outline.last().op, 'Z');
+            QVERIFY(s.median.size() >= 2);
+        }
+    }
+    QVERIFY2(disagree.isEmpty(), qPrintable(disagree.join(u", ")));
+
+    // 中 as the source has it.
+    const auto zhong = data.glyph(U'中');
+    QVERIFY(zhong);
+    QVERIFY(svgPath(zhong->strokes[0]).startsWith(QStringLiteral("M 254 596 Q 244 603 202 608 Q 189 611 185 605")));
+    QCOMPARE(zhong->strokes[3].median,
+             (QList<QPointF>{{449, 823}, {476, 817}, {513, 781}, {505, 656}, {499, -10}}));
 }
 
 QTEST_GUILESS_MAIN(TestDataFiles)

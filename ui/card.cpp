@@ -4,6 +4,7 @@
 #include "codepage.h"
 #include "contains_index.h"
 #include "memoview.h"
+#include "strokeview.h"
 #include "tables.h"
 #include "text.h"
 
@@ -37,6 +38,7 @@ void TForm1::ShowProps()
     dbIdx = clampRow(gbSortTable[std::clamp(gbIdx, 0, kGbChars)].posGBDB);
     const gbDBrec &rec = gbDatabase[dbIdx];
     btGB->setText(rec.gbUCGlyph);
+    strokePanel->setCharacter(rec.gbUCGlyph);
     btBIG5->setText(rec.equbig5UCglpyh);
     TntEdit1->setText(QString::number(dbIdx));
     setCaption(TntLabel1, rec.gbcode);

@@ -13,6 +13,7 @@
 
 class GbPageGrid;
 class MemoView;
+class StrokePanel;
 class TformEnlarge;
 
 class TForm1 : public QWidget {
@@ -81,6 +82,7 @@ public:
     QLineEdit *TntEdit1, *TntEdit2, *TntEdit3, *Myglyph, *edCommand;
     MemoView *Memo1;
     GbPageGrid *CharsGrid;
+    StrokePanel *strokePanel; // stroke order, on the big glyph's face
     std::vector<QPushButton *> keypad; // the 43 keys of the on-screen keypad
 
 protected:

@@ -4,8 +4,10 @@
 #include "fonts.h"
 #include "memoview.h"
 #include "pagegrid.h"
+#include "strokeview.h"
 
 #include <QPalette>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -75,6 +77,12 @@ void TForm1::buildControls()
 
     btGB = button(this, "btGB", QStringLiteral("GB"), 176, 336, 137, 121);
     btGB->setFont(pixelFont(QStringLiteral("NSimSun"), 47));
+    strokePanel = new StrokePanel(strokeData(), btGB);
+    strokePanel->setFont(pixelFont(QStringLiteral("Arial"), 11));
+    strokePanel->view()->setAlignment(Qt::AlignRight); // clear of btBIG5, which overlaps btGB's left
+    auto *onGlyph = new QVBoxLayout(btGB);
+    onGlyph->setContentsMargins(3, 3, 3, 3);
+    onGlyph->addWidget(strokePanel);
     btBIG5 = button(this, "btBIG5", QStringLiteral("equBIG5"), 136, 336, 73, 65);
     btBIG5->setFont(pixelFont(QStringLiteral("Batang"), 33));
     TntLabel9 = label(this, "TntLabel9", QStringLiteral("equ Trad. Big5"), 136, 320);
