@@ -236,6 +236,8 @@ void TestDataFiles::wubiBothTables()
     const QStringList codes = m_byGlyph.value(glyph).wubi.split(u'-');
     QCOMPARE(codes.value(0), printed);
     QVERIFY2(codes.contains(rime), qPrintable(codes.join(u' ')));
+}
+
 // Every character has its strokes, as many as its totalstrokes field says,
 // each a closed outline with a centre line.
 void TestDataFiles::strokes()
