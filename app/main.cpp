@@ -1,5 +1,6 @@
 // Tavrel: splash, then the main window, which loads all data as it is
 // created; the program ends when the main window is closed.
+#include "display.h"
 #include "enlarge.h"
 #include "fonts.h"
 #include "form1.h"
@@ -16,6 +17,8 @@ static void centre(QWidget *w)
 
 int main(int argc, char *argv[])
 {
+    if (!checkDisplay())
+        return 1;
     QApplication app(argc, argv);
     installFontSubstitutes();
 
