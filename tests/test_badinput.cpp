@@ -283,6 +283,8 @@ void TestBadInput::damagedFile_data()
         {"error log: FIFO", paths::errorLog, "fifo", {}, paths::errorLog + QStringLiteral(" is a FIFO (named pipe), not a regular file; nothing was written")},
         {"error log: link out of table", paths::errorLog, "link out", {}, paths::errorLog + QStringLiteral(" is a symbolic link")},
         {"dump: link out of table", paths::cedictDump, "link out", {}, paths::cedictDump + QStringLiteral(" is a symbolic link")},
+        {"dump: writes past 8 bytes refused", paths::cedictDump, "size limit", {},
+         paths::cedictDump + QStringLiteral(": cannot write the file (")},
         {"dump: FIFO", paths::cedictDump, "fifo", {}, paths::cedictDump + QStringLiteral(" is a FIFO (named pipe), not a regular file")},
 
         {"read-only table folder", QStringLiteral("table"), "read-only folder", {},
@@ -346,6 +348,10 @@ void TestBadInput::damagedFile()
         QFile f(m_dir->path(file));
         if (!f.open(QIODevice::ReadWrite) || !f.resize(qint64(64) << 30))
             QSKIP("this file system takes no 64 GB sparse file");
+    } else if (action == "size limit") {
+        // A reload writes the dump only for a changed dictionary.
+        if (!startUp)
+            m_dir->writeDictionary(kDictionary.mid(1));
     } else if (action == "smaller") {
         m_dir->writeDatabase(std::vector<gbDBrec>(m_rows.begin(), m_rows.begin() + 100));
     } else if (action == "read-only") {
@@ -366,6 +372,20 @@ void TestBadInput::damagedFile()
     }
     const QMap<QString, QByteArray> files = filesUnder(m_dir->path(QString()));
 
+    // A file system that takes no more than a few bytes of any file: the
+    // dump's writes fail, as on a full disk.
+    struct rlimit limit {};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    if (action == "size limit") {
+        struct rlimit small = limit;
+        small.rlim_cur = 8;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    auto restoreLimit = qScopeGuard([&] {
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, oldHandler);
+    });
     MessageBoxCatcher boxes;
     if (startUp) {
         start();
@@ -375,6 +395,9 @@ void TestBadInput::damagedFile()
     } else {
         reload(file);
     }
+    restoreLimit.dismiss();
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, oldHandler);
     QCoreApplication::processEvents();
 
     // Said, naming the file, in one box.
