@@ -535,6 +535,10 @@ void TestBadInput::memoSaveFails_data()
     // The small memo waits in the buffer until the final flush, which fails.
     QTest::newRow("writes past 8 bytes refused") << "size limit" << ": cannot write the memo file (";
     QTest::newRow("full file system (64 KB tmpfs)") << "tmpfs" << ": cannot write the memo file (";
+    // A code from a damaged database: quoted short, the NUL escaped.
+    QTest::newRow("a 5000-character code with a NUL") << "long code"
+                                                       << "Cannot name the memo file: this character's GB code \"\\x00AAAAAAAAA"
+                                                          "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAA...\" (5000 characters) and Unicode value";
 }
 
 // Save Memo where the memo cannot be written: one message naming it, the
@@ -561,6 +565,8 @@ void TestBadInput::memoSaveFails()
     });
     if (fault != "chid file")
         m_dir->write(name, "the earlier memo\r\n");
+    if (fault == "long code")
+        gbDatabase[dbIdx].gbcode = QChar(0) + QString(4999, u'A');
     if (fault == "link out") {
         QFile::rename(earlier, m_dir->path(QStringLiteral("outside.txt")));
         QVERIFY(QFile::link(m_dir->path(QStringLiteral("outside.txt")), earlier));
@@ -598,7 +604,7 @@ void TestBadInput::memoSaveFails()
     std::signal(SIGXFSZ, oldHandler);
     QCoreApplication::processEvents();
 
-    const QString named = fault == "chid file" ? QStringLiteral("chid") : name;
+    const QString named = fault == "chid file" ? QStringLiteral("chid") : fault == "long code" ? QString() : name;
     QCOMPARE(boxes.texts.size(), 1);
     QVERIFY2(boxes.texts[0].startsWith(named + message), qPrintable(boxes.texts[0]));
     QCOMPARE(filesUnder(m_dir->path(QString())), files);
