@@ -215,7 +215,9 @@ void TForm1::loadDatabase(bool encoded)
             load = readGbDatabase(dataFile, paths::gbSort, encoded);
         });
         !failure.isEmpty()) {
-        setStatus(QStringLiteral("Reading the GB database failed; the tables loaded before stay."), true);
+        setStatus(m_startNotes ? QStringLiteral("Init Tavrel failed: the character database could not be read.")
+                               : QStringLiteral("Reading the GB database failed; the tables loaded before stay."),
+                  true);
         throw DataError(failure);
     }
     setStatus(QStringLiteral("Read GB Database OK. Next Click on Read Cedict for Dict-Entries!"));
@@ -239,7 +241,9 @@ void TForm1::loadCedict()
     CedictLoad load;
     if (const QString failure = failureOf([&] { load = readCedict(paths::cedictGb, paths::cedictUcs); });
         !failure.isEmpty()) {
-        setStatus(QStringLiteral("Cedict Reading failed; the dictionary loaded before stays."), true);
+        setStatus(m_startNotes ? QStringLiteral("Cedict Reading failed: the dictionary could not be read.")
+                               : QStringLiteral("Cedict Reading failed; the dictionary loaded before stays."),
+                  true);
         throw DataError(failure);
     }
     // The dump only shows what was read: a folder that cannot take it is
