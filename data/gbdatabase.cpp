@@ -212,8 +212,10 @@ void commitGbDatabase(GbDatabaseLoad &&load)
     // Rows and positions beyond the load are emptied: nothing of an
     // earlier, larger load stays behind.
     const int rows = int(load.rows.size());
-    for (int r = 1; r <= kGbChars; ++r)
-        gbDatabase[r] = r <= rows ? std::move(load.rows[size_t(r - 1)]) : gbDBrec{};
+    for (int r = 1; r <= rows; ++r)
+        gbDatabase[r] = std::move(load.rows[size_t(r - 1)]);
+    for (int r = rows + 1; r <= kGbChars; ++r)
+        gbDatabase[r] = gbDBrec{};
     for (int r = 1; r <= kGbChars; ++r) {
         gbCedictTable[r].gbcode.clear();
         gbCedictTable[r].gbUCGlyph.clear();
@@ -222,8 +224,10 @@ void commitGbDatabase(GbDatabaseLoad &&load)
             gbCedictTable[r].explainWS.clear();
     }
     const int positions = int(load.order.size());
-    for (int k = 1; k <= kGbChars; ++k)
-        gbSortTable[k] = k <= positions ? std::move(load.order[size_t(k - 1)]) : gbSortRec{};
+    for (int k = 1; k <= positions; ++k)
+        gbSortTable[k] = std::move(load.order[size_t(k - 1)]);
+    for (int k = positions + 1; k <= kGbChars; ++k)
+        gbSortTable[k] = gbSortRec{};
     rebuildLookupIndex();
     dbIdx = 1;
     gbIdx = 1;
