@@ -177,7 +177,10 @@ void TestBadInput::damagedFile_data()
 {
     QTest::addColumn<int>("path");
     QTest::addColumn<QString>("file");
-    QTest::addColumn<QString>("action"); // write, missing, read-only, read-only folder, no chid
+    // write, missing, read-only, read-only folder, no chid, too many, fifo,
+    // link (to the path in bytes), link out (of table/), sparse, smaller,
+    // size limit (writes refused past a few bytes)
+    QTest::addColumn<QString>("action");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("message"); // what the box says; empty: no box
 
