@@ -2,6 +2,7 @@
 // splash, then the main window, which loads all data as it is created; the
 // program ends when the main window is closed.
 #include "cli.h"
+#include "display.h"
 #include "enlarge.h"
 #include "fonts.h"
 #include "form1.h"
@@ -43,7 +44,8 @@ int main(int argc, char *argv[])
 
     // A start without any display is told here, before the GUI application
     // exists (and would abort).
-
+    if (!checkDisplay())
+        return 1;
     QApplication app(argc, argv);
     {
         // What the toolkit left of the arguments must still make sense.

@@ -4,11 +4,12 @@
 #include "contains_index.h"
 #include "errors.h"
 #include "lookup_index.h"
+#include "readfile.h"
 #include "text.h"
 #include "wline.h"
+#include "writefile.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
 // The key of a line whose wide form is already at hand.
 static QString gbKey(const QByteArray &gbLine, QStringView wide)
@@ -69,29 +70,16 @@ static bool convertsToWide(QByteArrayView gb, QStringView wide)
 }
 
 // The lines of the GB file, without their line ends, as views into the
-// mapped (or read) file.
+// bytes read.
 struct GbLines {
-    QFile file;
-    QByteArray copy;
+    QByteArray bytes;
     std::vector<QByteArrayView> lines;
 };
 
 static void readGbLines(const QString &path, GbLines &out)
 {
-    out.file.setFileName(path);
-    if (!out.file.open(QIODevice::ReadOnly))
-        throw DataError(QStringLiteral("%1: cannot open the file (%2)").arg(path, out.file.errorString()));
-    const qsizetype size = out.file.size();
-    const uchar *mapped = size > 0 ? out.file.map(0, size) : nullptr;
-    QByteArrayView all;
-    if (mapped) {
-        all = QByteArrayView(mapped, size);
-    } else {
-        out.copy = out.file.readAll();
-        if (out.file.error() != QFileDevice::NoError)
-            throw DataError(QStringLiteral("%1: cannot read the file (%2)").arg(path, out.file.errorString()));
-        all = out.copy;
-    }
+    out.bytes = readWholeFile(path);
+    QByteArrayView all = out.bytes;
     out.lines.reserve(size_t(kCedictCapacity) + 2);
     while (!all.isEmpty()) {
         const qsizetype lf = all.indexOf('\n');
@@ -162,6 +150,20 @@ CedictLoad readCedict(const QString &gbPath, const QString &ucsPath)
             filedLines[size_t(r)].push_back(n);
         }
     }
+    // Both files hold the same lines: a UCS file with lines to spare is as
+    // damaged as one that runs out.
+    int ucsLines = load.lines;
+    while (ucsLines <= dataLines && !ucs.atEnd()) {
+        ReadWLine(ucs, title);
+        ++ucsLines;
+    }
+    if (ucsLines != dataLines)
+        throw DataError(QStringLiteral("%1 has %3 lines after its title where %2 has %4; the two files must hold "
+                                       "the same lines, so the dictionary was not changed")
+                            .arg(ucsPath, gbPath)
+                            .arg(ucsLines > dataLines ? QStringLiteral("more than %1").arg(dataLines)
+                                                      : QString::number(ucsLines))
+                            .arg(dataLines));
     if (lastRow)
         load.lastGlyph = gbDatabase[lastRow].gbUCGlyph;
     for (int n = load.lines + 1; n <= kCedictCapacity; ++n) {
@@ -208,17 +210,19 @@ void writeCedictDump(const CedictEntryTable &entries, const QString &path)
         out += entries[n].entrystr;
         out += "\r\n";
     }
+    checkWriteTarget(path);
     // A dump that already holds these bytes is left as it is, which spares
     // the disk a rewrite at every start.
-    QFile old(path);
-    if (old.size() == out.size() && old.open(QIODevice::ReadOnly)) {
-        const uchar *mapped = old.map(0, out.size());
-        if (mapped && std::equal(out.cbegin(), out.cend(), reinterpret_cast<const char *>(mapped)))
-            return;
+    if (QFileInfo(path).size() == out.size()) {
+        try {
+            if (readWholeFile(path) == out)
+                return;
+        } catch (const DataError &) {
+            // written afresh below
+        }
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit())
-        throw DataError(QStringLiteral("%1: cannot write the file (%2)").arg(path, f.errorString()));
+    if (const QString why = saveWholeFile(path, out); !why.isEmpty())
+        throw DataError(QStringLiteral("%1: cannot write the file (%2)").arg(path, why));
 }
 
 void commitCedict(CedictLoad &&load)

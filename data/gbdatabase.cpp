@@ -3,8 +3,8 @@
 #include "errors.h"
 #include "lookup_index.h"
 #include "number.h"
+#include "readfile.h"
 
-#include <QFile>
 #include <QVarLengthArray>
 #include <algorithm>
 
@@ -95,10 +95,7 @@ void readDatabaseRows(ByteFile &file, bool encoded, GbDatabaseLoad &load)
 
 std::vector<gbSortRec> readGbSortIndex(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw DataError(QStringLiteral("%1: cannot open the file (%2)").arg(path, f.errorString()));
-    const QByteArray all = f.readAll();
+    const QByteArray all = readWholeFile(path);
     std::vector<gbSortRec> order;
     order.reserve(kGbChars);
     int lineNo = 0;
@@ -152,6 +149,42 @@ std::vector<gbSortRec> readGbSortIndex(const QString &path)
     return order;
 }
 
+void checkIndexAgainstRows(const std::vector<gbSortRec> &order, int rows, const QString &sortPath,
+                           const QString &dataPath)
+{
+    const QString unchanged = QStringLiteral("; the database was not changed");
+    std::vector<int> positionOf(size_t(rows) + 1, 0);
+    for (size_t k = 0; k < order.size(); ++k) {
+        const int position = int(k + 1);
+        const gbSortRec &r = order[k];
+        for (const auto &[row, what] : {std::pair{r.posGBDB, "database row"}, std::pair{r.posCedict, "dictionary row"}})
+            if (row > rows)
+                throw DataError(QStringLiteral("%1 position %2: %3 %4 is beyond the %5 rows of %6%7")
+                                    .arg(sortPath)
+                                    .arg(position)
+                                    .arg(QLatin1String(what))
+                                    .arg(row)
+                                    .arg(rows)
+                                    .arg(dataPath, unchanged));
+        int &seen = positionOf[size_t(r.posGBDB)];
+        if (seen != 0)
+            throw DataError(QStringLiteral("%1 position %2: database row %3 is already at position %4%5")
+                                .arg(sortPath)
+                                .arg(position)
+                                .arg(r.posGBDB)
+                                .arg(seen)
+                                .arg(unchanged));
+        seen = position;
+    }
+    // Every row placed once, so no position shows an empty card.
+    if (int(order.size()) != rows)
+        throw DataError(QStringLiteral("%1 holds %2 positions for the %3 rows of %4; each row needs one%5")
+                            .arg(sortPath)
+                            .arg(order.size())
+                            .arg(rows)
+                            .arg(dataPath, unchanged));
+}
+
 GbDatabaseLoad readGbDatabase(ByteFile &dataFile, const QString &sortPath, bool encoded)
 {
     GbDatabaseLoad load;
@@ -166,23 +199,35 @@ GbDatabaseLoad readGbDatabase(ByteFile &dataFile, const QString &sortPath, bool 
                               .arg(row.gbUCGlyph.size()));
         }
     }
+    const QString dataPath = dataFile.path();
     dataFile.close();
     load.order = readGbSortIndex(sortPath);
+    checkIndexAgainstRows(load.order, int(load.rows.size()), sortPath, dataPath);
     return load;
 }
 
 void commitGbDatabase(GbDatabaseLoad &&load)
 {
     dbHeaderLine = std::move(load.header);
-    for (size_t i = 0; i < load.rows.size(); ++i)
-        gbDatabase[i + 1] = std::move(load.rows[i]);
+    // Rows and positions beyond the load are emptied: nothing of an
+    // earlier, larger load stays behind.
+    const int rows = int(load.rows.size());
+    for (int r = 1; r <= rows; ++r)
+        gbDatabase[r] = std::move(load.rows[size_t(r - 1)]);
+    for (int r = rows + 1; r <= kGbChars; ++r)
+        gbDatabase[r] = gbDBrec{};
     for (int r = 1; r <= kGbChars; ++r) {
         gbCedictTable[r].gbcode.clear();
         gbCedictTable[r].gbUCGlyph.clear();
         gbCedictTable[r].explain.clear();
+        if (r > rows)
+            gbCedictTable[r].explainWS.clear();
     }
-    for (size_t k = 0; k < load.order.size(); ++k)
-        gbSortTable[k + 1] = std::move(load.order[k]);
+    const int positions = int(load.order.size());
+    for (int k = 1; k <= positions; ++k)
+        gbSortTable[k] = std::move(load.order[size_t(k - 1)]);
+    for (int k = positions + 1; k <= kGbChars; ++k)
+        gbSortTable[k] = gbSortRec{};
     rebuildLookupIndex();
     dbIdx = 1;
     gbIdx = 1;

@@ -33,10 +33,15 @@ void readDatabaseRows(ByteFile &file, bool encoded, GbDatabaseLoad &load);
 // Reads the GB-order index; throws DataError naming file and line.
 std::vector<gbSortRec> readGbSortIndex(const QString &path);
 
-// Reads both files into a fresh load.
+// Throws DataError unless the index places every one of `rows` database
+// rows exactly once and names no row beyond them.
+void checkIndexAgainstRows(const std::vector<gbSortRec> &order, int rows, const QString &sortPath,
+                           const QString &dataPath);
+
+// Reads both files into a fresh load and checks them against each other.
 GbDatabaseLoad readGbDatabase(ByteFile &dataFile, const QString &sortPath, bool encoded);
 
 // Puts a complete load in place: rows and positions it holds are replaced,
-// the rest keep theirs; every character's dictionary text except the wide
-// copy is emptied; the current character becomes the first.
+// the rest emptied; every character's dictionary text except the wide copy
+// of the rows loaded is emptied; the current character becomes the first.
 void commitGbDatabase(GbDatabaseLoad &&load);

@@ -1,6 +1,7 @@
 #include "wline.h"
 
 #include "errors.h"
+#include "readfile.h"
 
 
 QString lineMessage(const QString &path, int line, const QString &what)
@@ -11,9 +12,19 @@ QString lineMessage(const QString &path, int line, const QString &what)
 QString quoted(QStringView text)
 {
     constexpr qsizetype kShown = 40;
+    // Control characters (a NUL, a line end) are shown escaped, so that the
+    // message stays one readable line.
+    QString out(u'"');
+    for (const QChar c : text.left(kShown)) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0))
+            out += QStringLiteral("\\x") + QString::number(uint(u), 16).toUpper().rightJustified(2, u'0');
+        else
+            out += c;
+    }
     if (text.size() <= kShown)
-        return u'"' + text.toString() + u'"';
-    return u'"' + text.left(kShown).toString() + QStringLiteral("...\" (%1 characters)").arg(text.size());
+        return out + u'"';
+    return out + QStringLiteral("...\" (%1 characters)").arg(text.size());
 }
 
 QString tooLong()
@@ -26,57 +37,31 @@ static const QString kBeyondEnd = QStringLiteral("Read beyond end of file");
 void ByteFile::open(const QString &path)
 {
     close();
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw DataError(QStringLiteral("%1: cannot open the file (%2)").arg(path, f.errorString()));
+    m_bytes = readWholeFile(path);
     m_path = path;
     m_open = true;
 }
 
 void ByteFile::close()
 {
-    m_file.reset();
-    m_copy.clear();
-    m_bytes = nullptr;
-    m_size = 0;
+    m_bytes = QByteArray();
     m_pos = 0;
     m_lines = 0;
     m_open = false;
-    m_loaded = false;
-}
-
-void ByteFile::load()
-{
-    if (m_loaded)
-        return;
-    m_file = std::make_unique<QFile>(m_path);
-    if (!m_file->open(QIODevice::ReadOnly))
-        throw DataError(QStringLiteral("%1: cannot read the file (%2)").arg(m_path, m_file->errorString()));
-    m_size = m_file->size();
-    m_bytes = m_size > 0 ? m_file->map(0, m_size) : nullptr;
-    if (!m_bytes) {
-        m_copy = m_file->readAll();
-        if (m_file->error() != QFileDevice::NoError)
-            throw DataError(QStringLiteral("%1: cannot read the file (%2)").arg(m_path, m_file->errorString()));
-        m_bytes = reinterpret_cast<const uchar *>(m_copy.constData());
-        m_size = m_copy.size();
-    }
-    m_loaded = true;
 }
 
 bool ByteFile::atEnd()
 {
     if (!m_open)
         throw DataError(QStringLiteral("%1: the file is not open").arg(m_path));
-    load();
-    return m_pos >= m_size;
+    return m_pos >= m_bytes.size();
 }
 
 void ByteFile::skip(qsizetype n)
 {
     atEnd();
-    if (m_size - m_pos < n) {
-        m_pos = m_size;
+    if (m_bytes.size() - m_pos < n) {
+        m_pos = m_bytes.size();
         throw DataError(lineMessage(m_path, m_lines + 1, kBeyondEnd));
     }
     m_pos += n;
@@ -88,8 +73,8 @@ bool readUnits(ByteFile &f, QString *plain, QString *decoded)
 {
     if (f.atEnd())
         return false;
-    const uchar *b = f.m_bytes;
-    const qsizetype size = f.m_size;
+    const auto *b = reinterpret_cast<const uchar *>(f.m_bytes.constData());
+    const qsizetype size = f.m_bytes.size();
     qsizetype p = f.m_pos;
     // Find the line end first so the text is built in one pass.
     qsizetype end = -1;

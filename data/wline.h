@@ -5,8 +5,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFile>
-#include <memory>
 #include <QString>
 #include <QStringView>
 
@@ -18,16 +16,16 @@ inline constexpr qsizetype kMaxLineLength = 65536;
 // "the line is longer than ..." for the messages of every reader.
 QString tooLong();
 
-// A data file read as a plain sequence of bytes. The whole file is mapped
-// (or read in one go) when the first byte is needed; the readers then walk
-// the bytes.
+// A data file read as a plain sequence of bytes. The whole file is read
+// into memory when it is opened; the readers then walk the bytes.
 class ByteFile {
 public:
     ByteFile() = default;
     ByteFile(const ByteFile &) = delete;
     ByteFile &operator=(const ByteFile &) = delete;
     ~ByteFile() { close(); }
-    // Opens read-only; throws DataError naming the file when it cannot.
+    // Reads the whole file; throws DataError naming the file when it
+    // cannot (see readWholeFile).
     void open(const QString &path);
     void close();
     bool isOpen() const { return m_open; }
@@ -39,17 +37,12 @@ public:
 
 private:
     friend bool readUnits(ByteFile &, QString *, QString *);
-    void load();
 
     QString m_path;
-    std::unique_ptr<QFile> m_file;
-    QByteArray m_copy; // where the file cannot be mapped
-    const uchar *m_bytes = nullptr;
-    qsizetype m_size = 0;
+    QByteArray m_bytes;
     qsizetype m_pos = 0;
     int m_lines = 0;
     bool m_open = false;
-    bool m_loaded = false;
 };
 
 // Reads the next line without its line end. At the end of the file `line`

@@ -1,7 +1,7 @@
 // The dictionary loader. The first two input bytes (little-endian) give the
 // length of the GB file; it follows, and the rest is the UCS file. The GB
-// key runs on the whole input. A UCS file short of lines must be refused
-// with a DataError naming a file; so may be a dictionary without data
+// key runs on the whole input. A UCS file short of lines, or with lines to
+// spare, must be refused with a DataError naming a file; so may be a dictionary without data
 // lines, or with bytes that are not GB18030 text, or with an overlong line,
 // and no other. A load that
 // succeeds is checked line by line and character by character against the
@@ -116,7 +116,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         ucsLines.append(ucsLines.isEmpty() ? line : referenceDecode(line));
     }
 
-    const bool sound = !ucsShort && kept > 0 &&
+    // Past them the UCS file holds the GB file's lines beyond the table, and
+    // nothing more: both files hold the same lines.
+    bool ucsOther = false;
+    for (int more = dataLines - kept; !ucsShort;) {
+        QString line;
+        const auto r = ref.next(line);
+        if (r == ReferenceLines::End) {
+            ucsOther = more > 0;
+            break;
+        }
+        if (r == ReferenceLines::Cut || more-- == 0) {
+            ucsOther = true;
+            break;
+        }
+    }
+    const bool sound = !ucsShort && !ucsOther && kept > 0 &&
                        std::all_of(gbLines.cbegin(), gbLines.cend(),
                                    [](const QByteArray &l) { return l.size() <= kMaxLineLength; }) &&
                        std::all_of(gbLines.cbegin() + 1, gbLines.cbegin() + 1 + kept,

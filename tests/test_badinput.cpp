@@ -2,18 +2,30 @@
 // reload from the command line: each is said in a message that names the
 // file, the program goes on, what was loaded before stays, and no file
 // changes but those the program writes.
+#include "cedict.h"
 #include "codepage.h"
+#include "display.h"
+#include "errors.h"
 #include "fixtures.h"
 #include "form1.h"
+#include "gbdatabase.h"
 #include "lookup_index.h"
+#include "memoview.h"
 #include "paths.h"
 #include "tables.h"
+#include "wline.h"
 
 #include <QCryptographicHash>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QtTest>
+#include <atomic>
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -46,6 +58,15 @@ QByteArray garbage(int size)
     return out;
 }
 
+// The offset just past the n-th line end.
+qsizetype nthLineEnd(const QByteArray &bytes, int n)
+{
+    qsizetype at = -1;
+    while (n-- > 0)
+        at = bytes.indexOf('\n', at + 1);
+    return at + 1;
+}
+
 bool canCreateIn(const QString &dir)
 {
     QFile probe(dir + QStringLiteral("/.probe"));
@@ -74,6 +95,15 @@ void makeWritable(const QString &dir)
 
 enum class Path { StartUp, Reload };
 
+bool makeFifo(const QString &path)
+{
+    QFile::remove(path);
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
+// Another character's memo text, so that a save has something new to write.
+const QStringList kMemo{QStringLiteral("啊 啊 [a1] /ah/ the new memo line, longer than the old one")};
+
 } // namespace
 
 class TestBadInput : public QObject {
@@ -84,6 +114,13 @@ private slots:
     void cleanup();
     void damagedFile_data();
     void damagedFile();
+    void fileCutWhileRead_data();
+    void fileCutWhileRead();
+    void memoSaveFails_data();
+    void memoSaveFails();
+    void reloadRedraws();
+    void noDisplay_data();
+    void noDisplay();
 
 private:
     void start();
@@ -140,7 +177,10 @@ void TestBadInput::damagedFile_data()
 {
     QTest::addColumn<int>("path");
     QTest::addColumn<QString>("file");
-    QTest::addColumn<QString>("action"); // write, missing, read-only, read-only folder, no chid
+    // write, missing, read-only, read-only folder, no chid, too many, fifo,
+    // link (to the path in bytes), link out (of table/), sparse, smaller,
+    // size limit (writes refused past a few bytes)
+    QTest::addColumn<QString>("action");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("message"); // what the box says; empty: no box
 
@@ -219,6 +259,37 @@ void TestBadInput::damagedFile_data()
          ucs + QStringLiteral(" line 2: the line is longer than 65536 characters")},
         {"UCS dictionary: garbage", ucs, "write", garbage(5000), ucs},
 
+        {"data: FIFO", data, "fifo", {}, data + QStringLiteral(" is a FIFO (named pipe), not a regular file")},
+        {"data: link to /dev/zero", data, "link", "/dev/zero", data + QStringLiteral(" is a character device, not a regular file")},
+        {"data: 64 GB sparse file", data, "sparse", {}, data + QStringLiteral(" is 68719476736 bytes, more than the 64 MB")},
+        {"data: 300 rows, index of 6763", index, "write", sortIndexFor(syntheticRows()),
+         index + QStringLiteral(" position 1: database row 836 is beyond the 300 rows of ") + data},
+        {"data: a smaller database", data, "smaller", {}, {}},
+        {"index: FIFO", index, "fifo", {}, index + QStringLiteral(" is a FIFO (named pipe), not a regular file")},
+        {"index: link to /dev/urandom", index, "link", "/dev/urandom", index + QStringLiteral(" is a character device")},
+        {"index: 64 GB sparse file", index, "sparse", {}, index + QStringLiteral(" is 68719476736 bytes, more than the 64 MB")},
+        {"index: cut after 150 positions", index, "write", m_index.left(nthLineEnd(m_index, 150)),
+         index + QStringLiteral(" holds 150 positions for the 300 rows of ") + data},
+        {"index: a row twice", index, "write", m_index + "301:F7FE:5:5\r\n",
+         index + QStringLiteral(" position 301: database row 5 is already at position ")},
+        {"index: NUL in a number", index, "write", QByteArray("1:B0A1:\0\0:1\n", 12),
+         index + QStringLiteral(" line 1: \"\\x00\\x00\" is not a valid integer")},
+        {"GB dictionary: FIFO", gb, "fifo", {}, gb + QStringLiteral(" is a FIFO (named pipe), not a regular file")},
+        {"GB dictionary: link to /dev/zero", gb, "link", "/dev/zero", gb + QStringLiteral(" is a character device")},
+        {"GB dictionary: cut mid-line, UCS file whole", gb, "write", m_gb.left(nthLineEnd(m_gb, 3) - 5),
+         ucs + QStringLiteral(" has more than 2 lines after its title where ") + gb + QStringLiteral(" has 2")},
+        {"UCS dictionary: FIFO", ucs, "fifo", {}, ucs + QStringLiteral(" is a FIFO (named pipe), not a regular file")},
+        {"UCS dictionary: 64 GB sparse file", ucs, "sparse", {}, ucs + QStringLiteral(" is 68719476736 bytes")},
+        {"UCS dictionary: a line to spare", ucs, "write", dataFileBytes(withTitle(kDictionary + kDictionary.mid(0, 1))),
+         ucs + QStringLiteral(" has more than 4 lines after its title where ") + gb + QStringLiteral(" has 4")},
+
+        {"error log: FIFO", paths::errorLog, "fifo", {}, paths::errorLog + QStringLiteral(" is a FIFO (named pipe), not a regular file; nothing was written")},
+        {"error log: link out of table", paths::errorLog, "link out", {}, paths::errorLog + QStringLiteral(" is a symbolic link")},
+        {"dump: link out of table", paths::cedictDump, "link out", {}, paths::cedictDump + QStringLiteral(" is a symbolic link")},
+        {"dump: writes past 8 bytes refused", paths::cedictDump, "size limit", {},
+         paths::cedictDump + QStringLiteral(": cannot write the file (")},
+        {"dump: FIFO", paths::cedictDump, "fifo", {}, paths::cedictDump + QStringLiteral(" is a FIFO (named pipe), not a regular file")},
+
         // The files written go to the user's data folder instead.
         {"read-only table folder", QStringLiteral("table"), "read-only folder", {}, {}},
         {"no chid folder", QStringLiteral("chid"), "no chid", {}, {}},
@@ -242,8 +313,12 @@ void TestBadInput::damagedFile()
     const bool dictionary = file == paths::cedictGb || file == paths::cedictUcs;
     const QString table = m_dir->path(QStringLiteral("table"));
     QTemporaryDir home; // the user's data folder, where it is used
+    const bool writtenFile = file == paths::errorLog || file == paths::cedictDump;
+    // The error log is made at start-up only.
+    if (file == paths::errorLog && !startUp)
+        message.clear();
     // Damage that still lets the load through.
-    const bool loads = message.isEmpty() || action == "too many" || action == "read-only folder";
+    const bool loads = message.isEmpty() || action == "too many" || action == "read-only folder" || writtenFile;
 
     QByteArray before;
     QString card;
@@ -264,6 +339,25 @@ void TestBadInput::damagedFile()
         while (lines.size() <= kCedictCapacity)
             lines.append(kDictionary[0]);
         m_dir->writeDictionary(lines);
+    } else if (action == "fifo") {
+        QVERIFY(makeFifo(m_dir->path(file)));
+    } else if (action == "link") {
+        QFile::remove(m_dir->path(file));
+        QVERIFY(QFile::link(QString::fromLatin1(bytes), m_dir->path(file)));
+    } else if (action == "link out") {
+        m_dir->write(QStringLiteral("outside.txt"), "a file outside table/ that must stay as it is\n");
+        QFile::remove(m_dir->path(file));
+        QVERIFY(QFile::link(m_dir->path(QStringLiteral("outside.txt")), m_dir->path(file)));
+    } else if (action == "sparse") {
+        QFile f(m_dir->path(file));
+        if (!f.open(QIODevice::ReadWrite) || !f.resize(qint64(64) << 30))
+            QSKIP("this file system takes no 64 GB sparse file");
+    } else if (action == "size limit") {
+        // A reload writes the dump only for a changed dictionary.
+        if (!startUp)
+            m_dir->writeDictionary(kDictionary.mid(1));
+    } else if (action == "smaller") {
+        m_dir->writeDatabase(std::vector<gbDBrec>(m_rows.begin(), m_rows.begin() + 100));
     } else if (action == "read-only") {
         QVERIFY(QFile::setPermissions(m_dir->path(file), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
     } else if (action == "no chid") {
@@ -281,6 +375,20 @@ void TestBadInput::damagedFile()
     }
     const QMap<QString, QByteArray> files = filesUnder(m_dir->path(QString()));
 
+    // A file system that takes no more than a few bytes of any file: the
+    // dump's writes fail, as on a full disk.
+    struct rlimit limit {};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    if (action == "size limit") {
+        struct rlimit small = limit;
+        small.rlim_cur = 8;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    auto restoreLimit = qScopeGuard([&] {
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, oldHandler);
+    });
     MessageBoxCatcher boxes;
     if (startUp) {
         start();
@@ -290,6 +398,9 @@ void TestBadInput::damagedFile()
     } else {
         reload(file);
     }
+    restoreLimit.dismiss();
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, oldHandler);
     QCoreApplication::processEvents();
 
     // Said, naming the file, in one box.
@@ -310,28 +421,48 @@ void TestBadInput::damagedFile()
         QCOMPARE(tablesDigest(), before);
         QCOMPARE(m_form->btGB->text(), card);
     }
-    if (startUp && (loads || dictionary)) {
+    if (!loads)
+        QVERIFY2(m_form->StatusMsg->text().contains(QStringLiteral("failed")), qPrintable(m_form->StatusMsg->text()));
+    if (action == "smaller") {
+        // Nothing of the larger load stays behind.
+        QCOMPARE(gbDatabase[100].gbcode, m_rows[99].gbcode);
+        for (int k = 101; k <= kGbChars; ++k) {
+            QCOMPARE(gbDatabase[k].gbcode, QString());
+            QCOMPARE(gbSortTable[k].posGBDB, 0);
+        }
+    } else if (startUp && (loads || dictionary)) {
         // The database came first and is whole.
         QCOMPARE(m_form->TntLabel1->text(), QStringLiteral("B0A1"));
         QCOMPARE(gbDatabase[300].gbcode, m_rows.back().gbcode);
     }
     if (startUp && !loads && !dictionary)
         QCOMPARE(gbDatabase[1].gbcode, QString());
-    if (loads)
+    if (loads && action != "smaller")
         QVERIFY(!gbCedictTable[lastRowWithGlyph(QStringLiteral("阿"))].explainWS.isEmpty());
 
     // Only the files the program writes have changed.
     QMap<QString, QByteArray> after = filesUnder(m_dir->path(QString()));
     QMap<QString, QByteArray> expected = files;
     if (action != "read-only folder") {
-        // The log at start-up, empty; the dump after a dictionary load.
-        if (startUp)
+        // The log at start-up, empty; the dump after a dictionary load;
+        // neither through a link or in place of a FIFO.
+        if (startUp && file != paths::errorLog)
             expected.insert(paths::errorLog, QCryptographicHash::hash({}, QCryptographicHash::Sha1));
-        if (loads && (startUp || dictionary))
+        if (loads && (startUp || dictionary) && file != paths::cedictDump)
             expected.insert(paths::cedictDump, after.value(paths::cedictDump));
     }
     QCOMPARE(after.keys(), expected.keys());
     QCOMPARE(after, expected);
+    if (action == "link out")
+        QVERIFY(QFileInfo(m_dir->path(file)).isSymLink());
+
+    // A folder that takes no dump is said once a run, not at every reload.
+    if (action == "read-only folder") {
+        boxes.texts.clear();
+        reload(paths::cedictGb);
+        QCoreApplication::processEvents();
+        QCOMPARE(boxes.texts, QStringList());
+    }
 
     // And the program goes on.
     m_form->btNextClick();
@@ -339,6 +470,196 @@ void TestBadInput::damagedFile()
     m_form->btNextClick();
     m_form->btPrevClick();
     QCOMPARE(gbIdx, idx);
+}
+
+void TestBadInput::fileCutWhileRead_data()
+{
+    QTest::addColumn<QString>("file");
+    for (const QString &f : {paths::gbData, paths::gbSort, paths::cedictGb, paths::cedictUcs})
+        QTest::newRow(qPrintable(f)) << f;
+}
+
+// A data file cut short in place, again and again, while a loader reads it
+// in another thread: every load either completes or says what happened to
+// the file; none crashes.
+void TestBadInput::fileCutWhileRead()
+{
+    QFETCH(QString, file);
+    const bool database = file == paths::gbData || file == paths::gbSort;
+    const std::vector<gbDBrec> rows = syntheticRows();
+    m_dir->writeDatabase(rows);
+    QStringList lines;
+    for (const gbDBrec &r : rows)
+        lines.append(QStringLiteral("%1 %1 [%2] /%3/").arg(r.gbUCGlyph, r.py, r.english));
+    m_dir->writeDictionary(lines);
+    QFile target(m_dir->path(file));
+    QVERIFY(target.open(QIODevice::ReadWrite));
+    const QByteArray whole = target.readAll();
+
+    std::atomic<bool> done{false};
+    QStringList failures;
+    int loaded = 0;
+    std::thread loader([&] {
+        for (int i = 0; i < 40; ++i) {
+            try {
+                if (database) {
+                    ByteFile f;
+                    f.open(paths::gbData);
+                    readGbDatabase(f, paths::gbSort, true);
+                } else {
+                    readCedict(paths::cedictGb, paths::cedictUcs);
+                }
+                ++loaded;
+            } catch (const DataError &e) {
+                failures.append(e.message());
+            }
+        }
+        done = true;
+    });
+    while (!done) {
+        target.resize(whole.size() / 3);
+        target.seek(0);
+        target.write(whole);
+        target.flush();
+    }
+    loader.join();
+    QCOMPARE(loaded + failures.size(), 40);
+    for (const QString &f : failures)
+        QVERIFY2(f.contains(file), qPrintable(f));
+}
+
+void TestBadInput::memoSaveFails_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message"); // after the memo's name, or the folder's
+    QTest::newRow("memo: a link out of chid") << "link out" << " is a symbolic link";
+    QTest::newRow("memo: a FIFO") << "fifo" << " is a FIFO (named pipe), not a regular file";
+    QTest::newRow("memo: a folder") << "folder" << " is a folder, not a regular file";
+    QTest::newRow("chid: a file") << "chid file" << " is a file, where the memo folder should be";
+    // The small memo waits in the buffer until the final flush, which fails.
+    QTest::newRow("writes past 8 bytes refused") << "size limit" << ": cannot write the memo file (";
+    QTest::newRow("full file system (64 KB tmpfs)") << "tmpfs" << ": cannot write the memo file (";
+    // A code from a damaged database: quoted short, the NUL escaped.
+    QTest::newRow("a 5000-character code with a NUL") << "long code"
+                                                       << "Cannot name the memo file: this character's GB code \"\\x00AAAAAAAAA"
+                                                          "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAA...\" (5000 characters) and Unicode value";
+}
+
+// Save Memo where the memo cannot be written: one message naming it, the
+// earlier memo (or the file a link points to) byte for byte whole, no
+// temporary file left behind, and no "Done" on the status line.
+void TestBadInput::memoSaveFails()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
+    start();
+    const QString name = QStringLiteral("chid/gb%1uc%2GB.txt").arg(gbDatabase[dbIdx].gbcode, gbDatabase[dbIdx].intuni);
+    const QString chid = m_dir->path(QStringLiteral("chid"));
+    const QString earlier = m_dir->path(name);
+    bool mounted = false;
+    if (fault == "tmpfs") {
+        if (::geteuid() != 0 ||
+            QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=64k", "tmpfs", chid}) != 0)
+            QSKIP("mounting a tmpfs needs root and a system that allows it");
+        mounted = true;
+    }
+    auto unmount = qScopeGuard([&] {
+        if (mounted)
+            QProcess::execute(QStringLiteral("umount"), {chid});
+    });
+    if (fault != "chid file")
+        m_dir->write(name, "the earlier memo\r\n");
+    if (fault == "long code")
+        gbDatabase[dbIdx].gbcode = QChar(0) + QString(4999, u'A');
+    if (fault == "link out") {
+        QFile::rename(earlier, m_dir->path(QStringLiteral("outside.txt")));
+        QVERIFY(QFile::link(m_dir->path(QStringLiteral("outside.txt")), earlier));
+    } else if (fault == "fifo") {
+        QVERIFY(makeFifo(earlier));
+    } else if (fault == "folder") {
+        QFile::remove(earlier);
+        QVERIFY(QDir().mkpath(earlier));
+    } else if (fault == "chid file") {
+        QVERIFY(QDir(chid).removeRecursively());
+        m_dir->write(QStringLiteral("chid"), "not a folder\n");
+    } else if (fault == "tmpfs") {
+        QFile filler(chid + QStringLiteral("/filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(1024, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    const QMap<QString, QByteArray> files = filesUnder(m_dir->path(QString()));
+    const QString status = m_form->StatusMsg->text();
+
+    // Another character's lines in the memo, so that there is something new to write.
+    m_form->Memo1->setLines(kMemo);
+    struct rlimit limit {};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    if (fault == "size limit") {
+        struct rlimit small = limit;
+        small.rlim_cur = 8;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    MessageBoxCatcher boxes;
+    m_form->findChild<QPushButton *>(QStringLiteral("btSaveMemo"))->click();
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, oldHandler);
+    QCoreApplication::processEvents();
+
+    const QString named = fault == "chid file" ? QStringLiteral("chid") : fault == "long code" ? QString() : name;
+    QCOMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts[0].startsWith(named + message), qPrintable(boxes.texts[0]));
+    QCOMPARE(filesUnder(m_dir->path(QString())), files);
+    QCOMPARE(m_form->StatusMsg->text(), status);
+    if (fault == "link out")
+        QVERIFY(QFileInfo(earlier).isSymLink());
+}
+
+// A reload or a GB sort shows its outcome at once: the card and the memo
+// are drawn again, so that Save Memo saves what is shown.
+void TestBadInput::reloadRedraws()
+{
+    start();
+    QCOMPARE(m_form->memoLines(), QStringList{kDictionary[0]});
+    const QString newLine = QStringLiteral("啊 啊 [a1] /ah/ (a new line)");
+    m_dir->writeDictionary({newLine});
+    reload(paths::cedictGb);
+    QCOMPARE(m_form->memoLines(), QStringList{newLine});
+
+    std::swap(gbSortTable[1], gbSortTable[2]);
+    m_form->ShowProps();
+    const QString second = m_form->btGB->text();
+    m_form->btGBSortClick(); // its button stays disabled
+    QVERIFY(m_form->btGB->text() != second);
+    QCOMPARE(m_form->btGB->text(), QStringLiteral("啊"));
+}
+
+void TestBadInput::noDisplay_data()
+{
+    QTest::addColumn<QStringList>("set"); // NAME=value
+    QTest::addColumn<bool>("display");
+    QTest::newRow("none") << QStringList{} << false;
+    QTest::newRow("all empty") << QStringList{"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="} << false;
+    QTest::newRow("X11") << QStringList{"DISPLAY=:0"} << true;
+    QTest::newRow("Wayland") << QStringList{"WAYLAND_DISPLAY=wayland-0"} << true;
+    QTest::newRow("offscreen") << QStringList{"QT_QPA_PLATFORM=offscreen"} << true;
+}
+
+void TestBadInput::noDisplay()
+{
+    QFETCH(QStringList, set);
+    QFETCH(bool, display);
+    QProcessEnvironment env;
+    for (const QString &v : set)
+        env.insert(v.section(u'=', 0, 0), v.section(u'=', 1));
+    const QString message = noDisplayMessage(env);
+    QCOMPARE(message.isEmpty(), display);
+    if (!display) {
+        QVERIFY(!message.contains(u'\n'));
+        QVERIFY(message.contains(QStringLiteral("QT_QPA_PLATFORM=offscreen")));
+    }
 }
 
 QTEST_MAIN(TestBadInput)

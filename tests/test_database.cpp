@@ -37,7 +37,7 @@ private slots:
     void fullLoad();
     void plainFile();
     void lineShapes();
-    void shorterLoadKeepsLaterRows();
+    void shorterLoadLeavesNothingBehind();
     void indexSequence_data();
     void indexSequence();
     void failures_data();
@@ -94,7 +94,7 @@ void TestDatabase::lineShapes()
         QStringLiteral("1##2##3##4##5##6##7##8##9##10##a-b-a-c-##x-##13##14##G##16##and more"),
     };
     m_dir.write(paths::gbData, dataFileBytes(lines));
-    m_dir.write(paths::gbSort, QByteArray("1:B0A1:1:1\n"));
+    m_dir.write(paths::gbSort, QByteArray("1:B0A1:1:1\n2:B0A2:2:0\n"));
     GbDatabaseLoad load = readFixture();
     QCOMPARE(load.rows.size(), size_t(2));
     QCOMPARE(load.rows[0].gbcode, QString());
@@ -105,18 +105,24 @@ void TestDatabase::lineShapes()
     QCOMPARE(load.rows[1].equbig5UCglpyh, QStringLiteral("16##and more"));
 }
 
-void TestDatabase::shorterLoadKeepsLaterRows()
+void TestDatabase::shorterLoadLeavesNothingBehind()
 {
     m_dir.writeDatabase(syntheticRows(20));
     commitGbDatabase(readFixture());
-    const gbDBrec row15 = gbDatabase[15];
+    gbCedictTable[15].explainWS = QStringLiteral("wide line of row 15");
+    gbCedictTable[5].explainWS = QStringLiteral("wide line of row 5");
     std::vector<gbDBrec> fewer = syntheticRows(20);
     fewer.resize(10);
     m_dir.writeDatabase(fewer);
     commitGbDatabase(readFixture());
-    QCOMPARE(gbDatabase[15].gbcode, row15.gbcode);
-    QCOMPARE(gbSortTable[15].gbcode.isEmpty(), false);
-    QCOMPARE(gbDatabase[21].gbcode, QString());
+    QCOMPARE(gbDatabase[10].gbcode, fewer.back().gbcode);
+    QCOMPARE(gbDatabase[11].gbcode, QString());
+    QCOMPARE(gbDatabase[15].gbUCGlyph, QString());
+    QCOMPARE(gbSortTable[10].posGBDB == 0, false);
+    QCOMPARE(gbSortTable[11].gbcode, QString());
+    QCOMPARE(gbSortTable[15].posGBDB, 0);
+    QCOMPARE(gbCedictTable[15].explainWS, QString());
+    QCOMPARE(gbCedictTable[5].explainWS, QStringLiteral("wide line of row 5"));
 }
 
 void TestDatabase::indexSequence_data()
@@ -187,6 +193,16 @@ void TestDatabase::failures_data()
         tooMany.append(QString(30, u'#'));
     QTest::newRow("more rows than the table") << dataFileBytes(tooMany) << goodIndex
                                               << "table/gbdataenc.txt holds more than 6763 data lines";
+    QTest::newRow("index short of the rows") << good << QByteArray("1:B0A1:1:1\n2:B0A2:2:2\n")
+                                             << "table/gbsort.gdx holds 2 positions for the 3 rows of table/gbdataenc.txt";
+    QTest::newRow("row placed twice") << good << QByteArray("1:B0A1:1:1\n2:B0A2:3:3\n3:B0A3:1:1\n")
+                                      << "table/gbsort.gdx position 3: database row 1 is already at position 1";
+    QTest::newRow("row beyond the rows loaded") << good << QByteArray("1:B0A1:1:1\n2:B0A2:4:2\n3:B0A3:3:3\n")
+                                                << "table/gbsort.gdx position 2: database row 4 is beyond the 3 rows of table/gbdataenc.txt";
+    QTest::newRow("dictionary row beyond the rows loaded") << good << QByteArray("1:B0A1:1:1\n2:B0A2:2:2\n3:B0A3:3:300\n")
+                                                           << "table/gbsort.gdx position 3: dictionary row 300 is beyond the 3 rows";
+    QTest::newRow("NUL in a number escaped") << good << QByteArray("1:B0A1:1\0x:1\n", 13)
+                                             << "table/gbsort.gdx line 1: \"1\\x00x\" is not a valid integer";
     QByteArray longIndex;
     for (int k = 1; k <= kGbChars + 1; ++k)
         longIndex += QByteArray::number(k) + ":B0A1:1:1\n";

@@ -604,12 +604,13 @@ void TestSearch::loaderWords()
     QCOMPARE(card(), cardOf(rowAt(1)));
     QCOMPARE(m_form->TntEdit2->text(), QStringLiteral("reloaded ") + m_rows[size_t(rowAt(1) - 1)].gbcode);
 
-    // loadcedic reads the dictionary again; showprop redraws the card.
+    // loadcedic reads the dictionary again and redraws the card; so does
+    // showprop.
     m_dir->writeDictionary(dictionary(QStringLiteral("fresh")));
     run(QStringLiteral("pinyin"));
     run(QStringLiteral("loadcedic"));
     QCOMPARE(state(), QStringLiteral("0|Command|"));
-    QCOMPARE(m_form->Memo1->toPlainText(), QString());
+    QCOMPARE(m_form->Memo1->toPlainText().count(QStringLiteral("fresh")), 3);
     run(QStringLiteral("pinyin"));
     run(QStringLiteral("showprop"));
     QCOMPARE(state(), QStringLiteral("0|Command|showprop"));

@@ -14,15 +14,35 @@
 #include "pagegrid.h"
 #include "paths.h"
 #include "tables.h"
+#include "writefile.h"
 
 #include <QCloseEvent>
 #include <QFile>
 #include <QMessageBox>
+#include <QSet>
 
 namespace {
-ByteFile gbDataFile; // held from start-up on; every load reopens it
 QFile dbErrorFile;
 TForm1::MessageSink messageSink;
+// Failures to write into table/ already said in this run: a read-only
+// folder is said once, not at every reload.
+QSet<QString> writeFailuresSaid;
+
+// A failure that ends a load, as the message to show.
+template <typename F>
+QString failureOf(F &&f)
+{
+    try {
+        f();
+    } catch (const DataError &e) {
+        return e.message();
+    } catch (const std::bad_alloc &) {
+        return QStringLiteral("Out of memory while reading the data files; what was loaded before stays.");
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    }
+    return {};
+}
 } // namespace
 
 TForm1::TForm1(QWidget *parent)
@@ -124,11 +144,8 @@ void TForm1::showMessage(const QString &text)
 
 void TForm1::guarded(const std::function<void()> &f)
 {
-    try {
-        f();
-    } catch (const DataError &e) {
-        showError(e.message());
-    }
+    if (const QString failure = failureOf(f); !failure.isEmpty())
+        showError(failure);
 }
 
 void TForm1::FormCreate()
@@ -144,24 +161,28 @@ void TForm1::FormCreate()
         return;
     }
     m_startNotes = &notes;
+    writeFailuresSaid.clear();
     // Nothing is ever written to the log, so a folder that cannot take it
-    // is said but does not keep the data from loading.
-    const QString errorLog = paths::writeFile(paths::errorLog);
-    dbErrorFile.setFileName(errorLog);
-    if (!dbErrorFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        notes.append(QStringLiteral("%1: cannot create the error log (%2)").arg(errorLog, dbErrorFile.errorString()));
+    // (read-only, say) is said but does not keep the data from loading.
+    if (dbErrorFile.isOpen())
+        dbErrorFile.close();
     try {
-        gbDataFile.open(paths::dataFile(paths::gbData)); // read-only: the program never writes it
+        createEmptyFile(dbErrorFile, paths::writeFile(paths::errorLog));
+    } catch (const DataError &e) {
+        writeFailuresSaid.insert(e.message());
+        notes.append(e.message());
+    }
+    const QString failure = failureOf([this] {
         setKeypadCaptions();
         loadDatabase(true);
         loadCedict();
-        ShowProps();
+        ShowProps(); // the status line tells the first character's lines
         gridCode = QStringLiteral("B0A0");
         lastGridPage.clear();
         setCaption(TntLabel10, QStringLiteral("Tavrel"));
-    } catch (const DataError &e) {
-        notes.append(e.message());
-    }
+    });
+    if (!failure.isEmpty())
+        notes.append(failure);
     m_startNotes = nullptr;
     if (!notes.isEmpty())
         showError(notes.join(QStringLiteral("\n\n")));
@@ -191,8 +212,18 @@ void TForm1::btSaveAllClick()
 void TForm1::loadDatabase(bool encoded)
 {
     setStatus(encoded ? QStringLiteral("Init Tavrel - Starting...") : QStringLiteral("Read GB Database - Starting..."), true);
-    gbDataFile.open(paths::dataFile(paths::gbData));
-    GbDatabaseLoad load = readGbDatabase(gbDataFile, paths::dataFile(paths::gbSort), encoded);
+    GbDatabaseLoad load;
+    if (const QString failure = failureOf([&] {
+            ByteFile dataFile;
+            dataFile.open(paths::dataFile(paths::gbData));
+            load = readGbDatabase(dataFile, paths::dataFile(paths::gbSort), encoded);
+        });
+        !failure.isEmpty()) {
+        setStatus(m_startNotes ? QStringLiteral("Init Tavrel failed: the character database could not be read.")
+                               : QStringLiteral("Reading the GB database failed; the tables loaded before stay."),
+                  true);
+        throw DataError(failure);
+    }
     setStatus(QStringLiteral("Read GB Database OK. Next Click on Read Cedict for Dict-Entries!"));
     commitGbDatabase(std::move(load));
     ShowProps();
@@ -211,20 +242,26 @@ void TForm1::ReadGBDatabase()
 void TForm1::loadCedict()
 {
     setStatus(QStringLiteral("Cedict Reading ...") + QString(91, u' '), true);
-    const QString gbPath = paths::dataFile(paths::cedictGb);
-    CedictLoad load = readCedict(gbPath, paths::dataFile(paths::cedictUcs));
-    // The dump only shows what was read: a folder that cannot take it is
-    // said, and the dictionary is used all the same.
-    QString dumpFailure;
-    try {
-        writeCedictDump(*load.entries, paths::writeFile(paths::cedictDump));
-    } catch (const DataError &e) {
-        dumpFailure = e.message();
+    CedictLoad load;
+    if (const QString failure = failureOf([&] { load = readCedict(paths::dataFile(paths::cedictGb), paths::dataFile(paths::cedictUcs)); });
+        !failure.isEmpty()) {
+        setStatus(m_startNotes ? QStringLiteral("Cedict Reading failed: the dictionary could not be read.")
+                               : QStringLiteral("Cedict Reading failed; the dictionary loaded before stays."),
+                  true);
+        throw DataError(failure);
     }
+    // The dump only shows what was read: a folder that cannot take it is
+    // said (once a run), and the dictionary is used all the same.
+    QString dumpFailure = failureOf([&] { writeCedictDump(*load.entries, paths::writeFile(paths::cedictDump)); });
+    if (writeFailuresSaid.contains(dumpFailure))
+        dumpFailure.clear();
+    else if (!dumpFailure.isEmpty())
+        writeFailuresSaid.insert(dumpFailure);
     const int leftOut = load.leftOut;
     if (load.lines > 0)
         btDule->setText(load.lastGlyph);
     commitCedict(std::move(load));
+    ShowProps(); // the card and memo show the new lines, and Save Memo saves them
     setStatus(QStringLiteral("Cedict Read, Done!"), true);
     if (leftOut > 0)
         showMessage(QStringLiteral("%1 holds more lines than the dictionary's %2: the last %3 were left out.")
@@ -257,6 +294,7 @@ void TForm1::btGBSortClick()
 {
     setStatus(QStringLiteral("GB Sorting ...") + QString(22, u' '), true);
     rebuildGbSortTable();
+    ShowProps(); // the same position may now hold another character
     setStatus(QStringLiteral("GB Sorting Done!") + QString(20, u' '), true);
 }
 

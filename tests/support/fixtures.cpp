@@ -9,10 +9,13 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <algorithm>
+#include <sys/stat.h>
 
 QByteArray dataFileBytes(const QStringList &lines, bool encoded)
 {
@@ -166,6 +169,18 @@ QMap<QString, QByteArray> filesUnder(const QString &folder)
     while (it.hasNext()) {
         const QString path = it.next();
         QFile f(path);
+        // A link to a device is known by its target; a huge (sparse) file
+        // by its size and time.
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            files.insert(QDir(folder).relativeFilePath(path), "-> " + QFile::encodeName(QFileInfo(path).symLinkTarget()));
+            continue;
+        }
+        if (f.size() > (qint64(64) << 20)) {
+            files.insert(QDir(folder).relativeFilePath(path),
+                         QByteArray::number(f.size()) + ' ' + QFileInfo(f).lastModified().toString().toLatin1());
+            continue;
+        }
         files.insert(QDir(folder).relativeFilePath(path),
                      f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1)
                                                  : QByteArray("unreadable"));
