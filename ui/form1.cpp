@@ -265,7 +265,7 @@ void TForm1::loadCedict()
     setStatus(QStringLiteral("Cedict Read, Done!"), true);
     if (leftOut > 0)
         showMessage(QStringLiteral("%1 holds more lines than the dictionary's %2: the last %3 were left out.")
-                        .arg(gbPath)
+                        .arg(paths::dataFile(paths::cedictGb))
                         .arg(kCedictCapacity)
                         .arg(leftOut));
     if (!dumpFailure.isEmpty())
