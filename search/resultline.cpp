@@ -1,0 +1,69 @@
+#include "resultline.h"
+
+#include "tables.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kGlossLength = 30;
+
+bool validRow(int row)
+{
+    return row >= 1 && row <= kGbChars;
+}
+
+} // namespace
+
+QString cutAtWord(const QString &text, int limit)
+{
+    const QString t = text.simplified();
+    if (t.size() <= limit)
+        return t;
+    qsizetype cut = limit;
+    while (cut > 0 && t[cut] != u' ')
+        --cut;
+    if (cut == 0)
+        cut = limit; // one long word: cut inside it
+    QString head = t.left(cut);
+    while (!head.isEmpty() && (head.back() == u' ' || head.back() == u',' || head.back() == u';'))
+        head.chop(1);
+    return head + QChar(0x2026);
+}
+
+QString resultLine(int number, int row)
+{
+    if (!validRow(row))
+        return QString::number(number);
+    const gbDBrec &rec = gbDatabase[row];
+    QStringList parts{QString::number(number), rec.gbUCGlyph, rec.py.section(u'-', 0, 0),
+                      cutAtWord(rec.english, kGlossLength)};
+    parts.removeAll(QString());
+    return parts.join(u' ');
+}
+
+int commonness(int row)
+{
+    if (!validRow(row))
+        return 0;
+    const gbDBrec &rec = gbDatabase[row];
+    // Level 1 of GB2312 runs from B0A1 to D7F9.
+    const bool level1 = rec.gbcode.size() == 4 && rec.gbcode >= u"B0A1" && rec.gbcode < u"D8A1";
+    const QString &lines = gbCedictTable[row].explainWS;
+    const int count = lines.isEmpty() ? 0 : int(QStringView(lines).count(u"<<<<")) + 1;
+    return (level1 ? 1'000'000 : 0) + std::min(count, 999'999);
+}
+
+std::vector<int> commonestFirst(std::vector<int> rows)
+{
+    std::vector<std::pair<int, int>> keyed;
+    keyed.reserve(rows.size());
+    for (int r : rows)
+        keyed.emplace_back(-commonness(r), r);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i] = keyed[i].second;
+    return rows;
+}
