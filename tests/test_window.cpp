@@ -4,6 +4,7 @@
 #include "enlarge.h"
 #include "fixtures.h"
 #include "fonts.h"
+#include "lookup_index.h"
 #include "form1.h"
 #include "pagegrid.h"
 #include "paths.h"
@@ -34,6 +35,8 @@ private slots:
     void navigation();
     void gridShowsPage();
     void gridClick();
+    void gridHighlight_data();
+    void gridHighlight();
     void gridKeyboardMove();
     void gridRefillsOnlyOnPageChange();
     void failedReloadChangesNothing_data();
@@ -100,7 +103,8 @@ void TestWindow::startUp()
     QCOMPARE(f.StatusMsg->text(), QStringLiteral("This Chinese Char has 1 TO 1 entries"));
     QCOMPARE(int(searchMode), 1);
     QCOMPARE(f.lbCommand->text(), QStringLiteral("Search Mode Pinyin"));
-    QCOMPARE(f.edCommand->text(), QStringLiteral("Enter pinyin here"));
+    QCOMPARE(f.edCommand->text(), QString());
+    QCOMPARE(f.edCommand->placeholderText(), QStringLiteral("Enter pinyin here"));
     QCOMPARE(f.TntLabel10->text(), QStringLiteral("Tavrel"));
     QCOMPARE(f.findChild<QPushButton *>("Button2")->text(), QStringLiteral("G"));
     QCOMPARE(f.findChild<QPushButton *>("Button30")->text(), QStringLiteral("X"));
@@ -235,15 +239,71 @@ void TestWindow::gridClick()
     QCOMPARE(gridCode, QStringLiteral("B0B3"));
     QCOMPARE(m_form->TntLabel1->text(), QStringLiteral("B0B3"));
     QCOMPARE(gbIdx, 18); // B0A5 takes no position
-    click(6, 1); // the missing B0A5
-    QCOMPARE(gridCode, QStringLiteral("B0A5"));
+    click(6, 1); // the missing B0A5 cannot be chosen
+    QCOMPARE(gridCode, QStringLiteral("B0B3"));
     QCOMPARE(gbIdx, 18);
+    QCOMPARE(g->currentItem(), g->item(2, 4));
     click(1, 1); // filler B0A0
     QCOMPARE(gbIdx, 18);
     click(2, 1); // clicking B0A1 goes back to the first position
     QCOMPARE(gbIdx, 1);
     click(2, 1); // a click on the current cell still counts
     QCOMPARE(gbIdx, 1);
+}
+
+// The current character's cell is the grid's current and only selected
+// cell after every kind of redraw; filler cells never are.
+void TestWindow::gridHighlight_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("Next") << "next" << "B0A2";
+    QTest::newRow("glyph search") << "glyph" << "B0B2";
+    QTest::newRow("wrap back to the last page") << "prev" << "F7FE";
+    QTest::newRow("next page") << "page" << "B1A2";
+    QTest::newRow("pinyin choice") << "choose" << "B0A1";
+}
+
+void TestWindow::gridHighlight()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, code);
+    start();
+    m_form->show();
+    GbPageGrid *g = m_form->CharsGrid;
+    auto click = [g](int col, int row) {
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualItemRect(g->item(row, col)).center());
+    };
+    click(3, 1); // B0A2, then back to B0A1
+    click(2, 1);
+    QCOMPARE(m_form->TntLabel1->text(), QStringLiteral("B0A1"));
+    if (action == u"next") {
+        m_form->btNext->click();
+    } else if (action == u"glyph") {
+        m_form->Myglyph->setText(gbDatabase[lastRowWithCode(code)].gbUCGlyph);
+        m_form->TntButton7->click();
+    } else if (action == u"prev") {
+        m_form->btPrev->click();
+    } else if (action == u"page") {
+        m_form->btNext->click();
+        m_form->TntButton9->click();
+    } else {
+        m_form->btNext->click();
+        m_form->edCommand->setText(gbDatabase[lastRowWithCode(code)].py.section(u'-', 0, 0));
+        m_form->btRun->click();
+        const int n = int(m_form->memoLines().indexOf(QRegularExpression(QStringLiteral("^\\d+ %1 .*").arg(gbDatabase[lastRowWithCode(code)].gbUCGlyph)))) + 1;
+        QVERIFY(n > 0);
+        m_form->edCommand->setText(QString::number(n));
+        m_form->btRun->click();
+    }
+    QCOMPARE(m_form->TntLabel1->text(), code);
+    const int trail = code.mid(2).toInt(nullptr, 16) - 0xA0;
+    QCOMPARE(g->currentRow(), trail / 16 + 1);
+    QCOMPARE(g->currentColumn(), trail % 16 + 1);
+    QCOMPARE(g->selectedItems(), QList<QTableWidgetItem *>{g->currentItem()});
+    // Filler cells: B0A0 and, on the last page, F7FF.
+    QVERIFY(!(g->item(1, 1)->flags() & Qt::ItemIsSelectable));
+    QVERIFY(!(g->item(6, 16)->flags() & Qt::ItemIsSelectable));
 }
 
 void TestWindow::gridKeyboardMove()

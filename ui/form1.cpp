@@ -88,9 +88,20 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TForm1::setStatus(const QString &text, bool repaintNow)
+void TForm1::setStatus(const QString &text, bool repaintNow, bool alert)
 {
     setCaption(StatusMsg, text);
+    if (StatusMsg->property("alert").toBool() != alert) {
+        StatusMsg->setProperty("alert", alert);
+        QPalette p = palette();
+        if (alert)
+            p.setColor(QPalette::WindowText, QColor(0xb0, 0, 0));
+        StatusMsg->setPalette(p);
+        QFont f = StatusMsg->font();
+        f.setBold(alert);
+        StatusMsg->setFont(f);
+        StatusMsg->adjustSize();
+    }
     if (repaintNow)
         StatusMsg->repaint();
 }

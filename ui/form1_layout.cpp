@@ -99,7 +99,8 @@ void TForm1::buildControls()
     withFont(TntLabel11, pixelFont(arial, 15));
     FCornerLbl = label(this, "FCornerLbl", QStringLiteral("1040"), 408, 447);
     withFont(FCornerLbl, pixelFont(sans, 13));
-    TntEdit1 = edit(this, "TntEdit1", QStringLiteral("TntEdit1"), 176, 472, 57, 22);
+    TntEdit1 = edit(this, "TntEdit1", QString(), 176, 472, 57, 22);
+    TntEdit1->setReadOnly(true);
     Label2 = label(this, "Label2", QStringLiteral("(Unicode Order $4E00=1)"), 43, 475);
     lbGBnum = label(this, "lbGBnum", QStringLiteral("xxxx"), 280, 472);
     withFont(lbGBnum, pixelFont(sans, 15));
@@ -127,7 +128,8 @@ void TForm1::buildControls()
     edCommand = edit(this, "edCommand", QStringLiteral("Enter command here"), 488, 56, 329, 22);
     btRun = button(this, "btRun", QStringLiteral("Run"), 823, 40, 42, 40);
     TntLabel7 = label(this, "TntLabel7", QStringLiteral("English: "), 488, 88);
-    TntEdit2 = edit(this, "TntEdit2", QStringLiteral("TntEdit2"), 488, 104, 377, 22);
+    TntEdit2 = edit(this, "TntEdit2", QString(), 488, 104, 377, 22);
+    TntEdit2->setReadOnly(true);
     TntLabel8 = label(this, "TntLabel8", QStringLiteral("Indonesia"), 488, 132);
     TntLabel8->hide();
     TntEdit3 = edit(this, "TntEdit3", QStringLiteral("TntEdit3"), 488, 148, 329, 22);
