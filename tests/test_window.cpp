@@ -124,21 +124,23 @@ void TestWindow::layout_data()
     QTest::addColumn<bool>("visible");
     QTest::addColumn<bool>("enabled");
     QTest::newRow("btGB") << "btGB" << QRect(176, 336, 137, 121) << QString() << true << true;
-    QTest::newRow("btNext") << "btNext" << QRect(360, 344, 73, 25) << "Next" << true << true;
+    QTest::newRow("btNext") << "btNext" << QRect(360, 352, 73, 25) << "Next" << true << true;
     QTest::newRow("TntButton10") << "TntButton10" << QRect(24, 392, 73, 25) << "Prev GBPage" << true << true;
     QTest::newRow("CharsGrid") << "CharsGrid" << QRect(24, 128, 433, 185) << QString() << true << true;
-    QTest::newRow("edCommand") << "edCommand" << QRect(488, 56, 329, 22) << QString() << true << true;
-    QTest::newRow("Memo1") << "Memo1" << QRect(488, 192, 449, 297) << QString() << true << true;
-    QTest::newRow("btMemoUp") << "btMemoUp" << QRect(952, 192, 33, 25) << "UP" << false << true;
-    QTest::newRow("TntEdit3") << "TntEdit3" << QRect(488, 148, 329, 22) << QString() << false << true;
-    QTest::newRow("btSaveAll") << "btSaveAll" << QRect(688, 488, 89, 25) << "Save En Indo" << false << true;
+    QTest::newRow("Myglyph") << "Myglyph" << QRect(236, 46, 162, 44) << QString() << true << true;
+    // Beside the card, the layout places the controls (null geometry).
+    QTest::newRow("edCommand") << "edCommand" << QRect() << QString() << true << true;
+    QTest::newRow("Memo1") << "Memo1" << QRect() << QString() << true << true;
+    QTest::newRow("btMemoUp") << "btMemoUp" << QRect() << "UP" << false << true;
+    QTest::newRow("TntEdit3") << "TntEdit3" << QRect() << QString() << false << true;
+    QTest::newRow("btSaveAll") << "btSaveAll" << QRect() << "Save En Indo" << false << true;
     QTest::newRow("btInitData") << "btInitData" << QRect(0, 0, 113, 33) << "InitData" << false << false;
     QTest::newRow("btGBSort") << "btGBSort" << QRect(448, 0, 113, 33) << "gbSort" << false << false;
-    QTest::newRow("btReadCedic") << "btReadCedic" << QRect(776, -1, 81, 33) << "ReadCedic" << true << false;
-    QTest::newRow("btDule") << "btDule" << QRect(856, -1, 33, 33) << "阿" << true << false;
-    QTest::newRow("Button13") << "Button13" << QRect(783, 34, 34, 20) << "CLR" << true << true;
-    QTest::newRow("Button31") << "Button31" << QRect(1005, 191, 34, 34) << "CMD" << true << true;
-    QTest::newRow("btGT") << "btGT" << QRect(937, 144, 34, 34) << "FC>" << true << true;
+    QTest::newRow("btReadCedic") << "btReadCedic" << QRect() << "ReadCedic" << true << false;
+    QTest::newRow("btDule") << "btDule" << QRect() << "阿" << true << false;
+    QTest::newRow("Button13") << "Button13" << QRect() << "CLR" << true << true;
+    QTest::newRow("Button31") << "Button31" << QRect() << "CMD" << true << true;
+    QTest::newRow("btGT") << "btGT" << QRect() << "FC>" << true << true;
 }
 
 void TestWindow::layout()
@@ -151,10 +153,12 @@ void TestWindow::layout()
     start();
     m_form->show();
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Tavrel v.2.35"));
-    QCOMPARE(m_form->size(), QSize(1120, 526));
     auto *w = m_form->findChild<QWidget *>(name);
     QVERIFY(w);
-    QCOMPARE(w->geometry(), geometry);
+    if (!geometry.isNull()) {
+        QCOMPARE(w->parentWidget()->objectName(), QStringLiteral("cardPanel"));
+        QCOMPARE(w->geometry(), geometry);
+    }
     QCOMPARE(w->isVisible(), visible);
     QCOMPARE(w->isEnabled(), enabled);
     if (auto *b = qobject_cast<QPushButton *>(w); b && !caption.isEmpty())
@@ -402,7 +406,19 @@ void TestWindow::missingTableFolder()
     start();
     QCOMPARE(boxes.texts.size(), 1);
     QVERIFY(boxes.texts[0].startsWith(paths::errorLog));
-    QCOMPARE(m_form->TntLabel1->text(), QStringLiteral("TntLabel1"));
+    // Empty captions, never the controls' names.
+    for (QWidget *w : m_form->findChildren<QWidget *>()) {
+        QString text;
+        if (auto *l = qobject_cast<QLabel *>(w))
+            text = l->text();
+        else if (auto *b = qobject_cast<QAbstractButton *>(w))
+            text = b->text();
+        else if (auto *e = qobject_cast<QLineEdit *>(w))
+            text = e->text();
+        QVERIFY2(text.isEmpty() || (text != w->objectName() && !text.startsWith(QLatin1String("Button"))), qPrintable(w->objectName()));
+    }
+    QCOMPARE(m_form->TntLabel1->text(), QString());
+    QCOMPARE(m_form->memoLines(), QStringList());
     m_form->btNextClick(); // still usable, with no data
     QCOMPARE(gbIdx, 1);
     m_form->close(); // no error log to close: the rest of the shutdown runs

@@ -21,8 +21,7 @@ TformEnlarge::TformEnlarge(TForm1 *main)
     EnlargeMemopad->setLineWrapMode(QPlainTextEdit::NoWrap);
     EnlargeMemopad->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     EnlargeMemopad->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    EnlargeMemopad->setPlainText(QStringLiteral("EnlargeMemopad"));
-
+    
     auto button = [this](const char *name, const char *caption, int x) {
         auto *b = new QPushButton(QString::fromLatin1(caption), this);
         b->setObjectName(QString::fromLatin1(name));

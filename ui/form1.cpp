@@ -74,6 +74,10 @@ void TForm1::connectHandlers()
         connect(key, &QPushButton::clicked, this, [this, key] { bt1Click(key); });
     connect(CharsGrid, &GbPageGrid::gridClick, this, &TForm1::CharsGridClick);
     connect(Memo1, &MemoView::doubleClicked, this, &TForm1::Memo1DblClick);
+    connect(Memo1, &MemoView::lookUp, this, [this](const QString &glyph) {
+        Myglyph->setText(glyph);
+        GotoGlyph(glyph);
+    });
     connect(TntEdit3, &QLineEdit::textChanged, this, &TForm1::TntEdit3Change);
     // Enter runs what the button beside the edit runs.
     connect(edCommand, &QLineEdit::returnPressed, this, &TForm1::btRunClick);
@@ -158,7 +162,6 @@ void TForm1::FormCreate()
         notes.append(QStringLiteral("%1: cannot create the error log (%2)").arg(paths::errorLog, dbErrorFile.errorString()));
     try {
         gbDataFile.open(paths::gbData); // read-only: the program never writes it
-        setKeypadCaptions();
         loadDatabase(true);
         loadCedict();
         ShowProps();

@@ -90,7 +90,6 @@ protected:
 private:
     void buildControls();
     void connectHandlers();
-    void setKeypadCaptions();
 
     // The throwing cores of the loaders; the handlers show their errors.
     void loadDatabase(bool encoded);
