@@ -124,10 +124,10 @@ void TestWindow::layout_data()
     QTest::addColumn<bool>("visible");
     QTest::addColumn<bool>("enabled");
     QTest::newRow("btGB") << "btGB" << QRect(176, 336, 137, 121) << QString() << true << true;
-    QTest::newRow("btNext") << "btNext" << QRect(360, 352, 73, 25) << "Next" << true << true;
-    QTest::newRow("TntButton10") << "TntButton10" << QRect(24, 392, 73, 25) << "Prev GBPage" << true << true;
+    QTest::newRow("btNext") << "btNext" << QRect(360, 352, 73, 24) << "Next" << true << true;
+    QTest::newRow("TntButton10") << "TntButton10" << QRect(24, 392, 73, 24) << "Prev GBPage" << true << true;
     QTest::newRow("CharsGrid") << "CharsGrid" << QRect(24, 128, 433, 185) << QString() << true << true;
-    QTest::newRow("Myglyph") << "Myglyph" << QRect(236, 46, 162, 44) << QString() << true << true;
+    QTest::newRow("Myglyph") << "Myglyph" << QRect(236, 40, 162, 44) << QString() << true << true;
     // Beside the card, the layout places the controls (null geometry).
     QTest::newRow("edCommand") << "edCommand" << QRect() << QString() << true << true;
     QTest::newRow("Memo1") << "Memo1" << QRect() << QString() << true << true;

@@ -30,6 +30,7 @@ TForm1::TForm1(QWidget *parent)
 {
     buildControls();
     connectHandlers();
+    setUpDiscoverability();
     FormCreate();
     m_enlarge = new TformEnlarge(this);
 }

@@ -89,6 +89,7 @@ protected:
 
 private:
     void buildControls();
+    void setUpDiscoverability();
     void connectHandlers();
 
     // The throwing cores of the loaders; the handlers show their errors.

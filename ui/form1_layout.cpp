@@ -120,24 +120,25 @@ void TForm1::buildControls()
     withFont(lbGBnum, pixelFont(sans, 15));
     Label1 = label(card, "Label1", QStringLiteral("(GB Order from 6763)"), 319, 476);
 
-    btPrev = button(card, "btPrev", QStringLiteral("Prev"), 24, 344, 73, 25);
-    TntButton4 = button(card, "TntButton4", QStringLiteral("GB Begin"), 24, 368, 73, 25);
-    TntButton10 = button(card, "TntButton10", QStringLiteral("Prev GBPage"), 24, 392, 73, 25);
-    TntButton6 = button(card, "TntButton6", QStringLiteral("Prev1000"), 24, 416, 73, 25);
+    // A pixel shorter than the design's 25, so that neighbours do not overlap.
+    btPrev = button(card, "btPrev", QStringLiteral("Prev"), 24, 344, 73, 24);
+    TntButton4 = button(card, "TntButton4", QStringLiteral("GB Begin"), 24, 368, 73, 24);
+    TntButton10 = button(card, "TntButton10", QStringLiteral("Prev GBPage"), 24, 392, 73, 24);
+    TntButton6 = button(card, "TntButton6", QStringLiteral("Prev1000"), 24, 416, 73, 24);
     TntButton5 = button(card, "TntButton5", QStringLiteral("Prev GBPage"), 24, 96, 73, 25);
-    btNext = button(card, "btNext", QStringLiteral("Next"), 360, 352, 73, 25);
-    TntButton1 = button(card, "TntButton1", QStringLiteral("Next10"), 360, 376, 73, 25);
-    TntButton9 = button(card, "TntButton9", QStringLiteral("Next GBPage"), 360, 400, 73, 25);
-    TntButton3 = button(card, "TntButton3", QStringLiteral("Next1000"), 360, 424, 73, 25);
+    btNext = button(card, "btNext", QStringLiteral("Next"), 360, 352, 73, 24);
+    TntButton1 = button(card, "TntButton1", QStringLiteral("Next10"), 360, 376, 73, 24);
+    TntButton9 = button(card, "TntButton9", QStringLiteral("Next GBPage"), 360, 400, 73, 24);
+    TntButton3 = button(card, "TntButton3", QStringLiteral("Next1000"), 360, 424, 73, 24);
     TntButton2 = button(card, "TntButton2", QStringLiteral("Next GBPage"), 384, 96, 73, 25);
 
     // Wide enough for a word of a few characters.
-    Myglyph = edit(card, "Myglyph", QStringLiteral("鱼"), 236, 46, 162, 44);
+    Myglyph = edit(card, "Myglyph", QStringLiteral("鱼"), 236, 40, 162, 44);
     Myglyph->setFont(pixelFont(QStringLiteral("NSimSun"), 36));
     // The platform's input method stays available here for typing a hanzi;
     // Qt has no portable request to switch a Chinese one on.
     Myglyph->setAttribute(Qt::WA_InputMethodEnabled, true);
-    TntButton7 = button(card, "TntButton7", QStringLiteral("Search"), 404, 47, 49, 43);
+    TntButton7 = button(card, "TntButton7", QStringLiteral("Search"), 404, 41, 49, 43);
 
     // Buttons of the loaders that stay out of sight.
     btInitData = button(card, "btInitData", QStringLiteral("InitData"), 0, 0, 113, 33);
