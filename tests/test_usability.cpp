@@ -282,6 +282,12 @@ void TestUsability::shortcuts()
     QVERIFY(m_form->Myglyph->hasFocus());
     QCOMPARE(m_form->Myglyph->selectedText(), m_form->Myglyph->text());
 
+    QTest::keyClick(m_form.get(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(m_form->enlargeForm()->isVisible());
+    m_form->enlargeForm()->hide();
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+
     // In the memo the page keys scroll the memo, not the characters.
     m_form->Memo1->setFocus();
     QTest::keyClick(m_form->Memo1, Qt::Key_PageDown);

@@ -44,7 +44,7 @@ const Tip kTips[] = {
     {"Memo1", "Dictionary lines of the character, or the search results; right-click to copy or look up"},
     {"btMemoUp", "Previous page of dictionary lines"},
     {"btMemoDown", "Next page of dictionary lines"},
-    {"btEnlarge", "Show the dictionary lines in large type"},
+    {"btEnlarge", "Show the dictionary lines in large type (Ctrl+Shift+E)"},
     {"btSaveMemo", "Save the dictionary memo"},
     {"btSaveAll", "Save"},
     {"btReadCedic", "Read the dictionary again"},
@@ -81,6 +81,7 @@ void TForm1::setUpDiscoverability()
         Myglyph->setFocus(Qt::ShortcutFocusReason);
         Myglyph->selectAll();
     });
+    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), "enlargeShortcut", [this] { btEnlargeClick(); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_L), "commandShortcut", [this] {
         edCommand->setFocus(Qt::ShortcutFocusReason);
         edCommand->selectAll();
