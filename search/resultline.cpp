@@ -35,13 +35,18 @@ QString cutAtWord(const QString &text, int limit)
 
 QString resultLine(int number, int row)
 {
+    QString line = QString::number(number);
     if (!validRow(row))
-        return QString::number(number);
+        return line;
     const gbDBrec &rec = gbDatabase[row];
-    QStringList parts{QString::number(number), rec.gbUCGlyph, rec.py.section(u'-', 0, 0),
-                      cutAtWord(rec.english, kGlossLength)};
-    parts.removeAll(QString());
-    return parts.join(u' ');
+    // The main reading: all of the field when it holds one.
+    const QStringView reading = QStringView(rec.py).left(rec.py.indexOf(u'-'));
+    const QString gloss = cutAtWord(rec.english, kGlossLength);
+    line.reserve(line.size() + rec.gbUCGlyph.size() + reading.size() + gloss.size() + 3);
+    for (QStringView part : {QStringView(rec.gbUCGlyph), reading, QStringView(gloss)})
+        if (!part.isEmpty())
+            line.append(u' ').append(part);
+    return line;
 }
 
 int commonness(int row)

@@ -119,6 +119,12 @@ void TestUsability::fits()
     QVERIFY2(least.width() <= room.width() && least.height() <= room.height(),
              qPrintable(QStringLiteral("needs %1x%2").arg(least.width()).arg(least.height())));
 
+    // The longest texts of the card: 行's readings, a long meaning.
+    gbDatabase[dbIdx].py = QStringLiteral("xing2-hang2-heng2-hang4-heng4");
+    gbDatabase[dbIdx].wubi = QStringLiteral("tfhh-tfh-tf");
+    gbDatabase[dbIdx].english = QString(200, u'w');
+    m_form->ShowProps();
+    QCOMPARE(m_form->TntLabel4->text(), gbDatabase[dbIdx].py);
     const QSize cardSize = m_form->findChild<QWidget *>(QStringLiteral("cardPanel"))->size();
     for (const QSize size : {least, room}) {
         m_form->resize(size);
