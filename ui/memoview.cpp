@@ -24,7 +24,7 @@ void MemoView::setLines(const QStringList &lines)
     m_lines = lines;
     m_anchor = m_current = -1;
     verticalScrollBar()->setValue(0);
-    updateVerticalRange();
+    m_rangeStale = true;
     viewport()->update();
 }
 
@@ -49,8 +49,15 @@ std::vector<std::pair<int, QRect>> MemoView::visibleLines() const
     return out;
 }
 
+void MemoView::ensureVerticalRange()
+{
+    if (m_rangeStale)
+        updateVerticalRange();
+}
+
 void MemoView::updateVerticalRange()
 {
+    m_rangeStale = false;
     // The range ends where the last lines just fill the view; wrapped lines
     // count as one step each, so measure back from the end.
     const QRect area = textRect();
@@ -70,6 +77,7 @@ void MemoView::updateVerticalRange()
 
 void MemoView::paintEvent(QPaintEvent *)
 {
+    ensureVerticalRange();
     QPainter p(viewport());
     const QPalette pal = palette();
     const int low = std::min(m_anchor, m_current), high = std::max(m_anchor, m_current);
@@ -89,14 +97,14 @@ void MemoView::paintEvent(QPaintEvent *)
 void MemoView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    updateVerticalRange();
+    m_rangeStale = true;
 }
 
 void MemoView::changeEvent(QEvent *event)
 {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        updateVerticalRange();
+        m_rangeStale = true;
         viewport()->update();
     }
 }
@@ -125,6 +133,7 @@ int MemoView::lineAt(QPoint pos) const
 
 void MemoView::selectLines(int anchor, int current)
 {
+    ensureVerticalRange();
     const int last = int(m_lines.size()) - 1;
     m_anchor = std::clamp(anchor, -1, last);
     m_current = std::clamp(current, -1, last);
@@ -163,6 +172,7 @@ void MemoView::moveCurrent(int line, bool extend)
 
 void MemoView::keyPressEvent(QKeyEvent *event)
 {
+    ensureVerticalRange();
     if (event->matches(QKeySequence::Copy)) {
         copySelection();
         return;
@@ -211,6 +221,12 @@ void MemoView::mouseMoveEvent(QMouseEvent *event)
             moveCurrent(line, true);
     }
     QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void MemoView::wheelEvent(QWheelEvent *event)
+{
+    ensureVerticalRange();
+    QAbstractScrollArea::wheelEvent(event);
 }
 
 void MemoView::mouseDoubleClickEvent(QMouseEvent *event)

@@ -45,6 +45,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
@@ -52,7 +53,10 @@ private:
     // rectangle in viewport coordinates.
     std::vector<std::pair<int, QRect>> visibleLines() const;
     QRect textRect() const;
+    // The scroll range costs shaping the last lines, so it is worked out
+    // only when something needs it: a paint, a key, the mouse.
     void updateVerticalRange();
+    void ensureVerticalRange();
     void moveCurrent(int line, bool extend);
     void copySelection() const;
     void fillMenu(QMenu &menu, int line);
@@ -60,4 +64,5 @@ private:
     QStringList m_lines;
     int m_anchor = -1;
     int m_current = -1;
+    bool m_rangeStale = true;
 };

@@ -119,7 +119,9 @@ void TForm1::showGBGrid()
             CharsGrid->setCell(c, r, QString(QChar(ch)));
             // Cells between the characters can never be chosen.
             const bool filler = u == u"3007" || u == u"3036";
-            CharsGrid->item(r, c)->setFlags(filler ? Qt::NoItemFlags : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            const Qt::ItemFlags flags = filler ? Qt::NoItemFlags : Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+            if (QTableWidgetItem *it = CharsGrid->item(r, c); it->flags() != flags)
+                it->setFlags(flags);
         }
     }
     markCurrentCell();
@@ -135,7 +137,8 @@ void TForm1::markCurrentCell()
         CharsGrid->setCurrentCell(-1, -1);
         return;
     }
-    CharsGrid->setCurrentCell(trail / 16 + 1, trail % 16 + 1);
+    if (CharsGrid->currentRow() != trail / 16 + 1 || CharsGrid->currentColumn() != trail % 16 + 1)
+        CharsGrid->setCurrentCell(trail / 16 + 1, trail % 16 + 1);
 }
 
 void TForm1::CharsGridClick()
