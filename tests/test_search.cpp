@@ -476,9 +476,13 @@ void TestSearch::choose()
         QCOMPARE(state(), chooseState + typed);
         QCOMPARE(m_form->edCommand->selectedText(), typed); // the next key replaces it
     } else {
-        // Too long for a choice: searched as text, found nothing.
+        // Too long for a choice: searched as text, found nothing; back in
+        // the search mode, and the label says so.
         QCOMPARE(card(), cardOf(8));
         QCOMPARE(alert(), QStringLiteral("Not found: «%1»").arg(typed));
+        QCOMPARE(state(), searchState(kind).chopped(1) + QStringLiteral(": nothing found for «%1»|").arg(typed));
+        run(QStringLiteral("2")); // a number is no choice now: it is searched
+        QCOMPARE(card(), cardOf(8));
     }
     QCOMPARE(m_boxes->texts, QStringList());
 }
