@@ -54,11 +54,16 @@ int commonness(int row)
     if (!validRow(row))
         return 0;
     const gbDBrec &rec = gbDatabase[row];
-    // Level 1 of GB2312 runs from B0A1 to D7F9.
+    // Wubi gives its shortest codes to the commonest characters: one letter
+    // to the top 25, two to some 600 more.
+    qsizetype shortest = 5;
+    for (QStringView code : QStringView(rec.wubi).split(u'-', Qt::SkipEmptyParts))
+        shortest = std::min(shortest, code.size());
+    // Level 1 of GB2312 (the 3755 common characters) runs from B0A1 to D7F9.
     const bool level1 = rec.gbcode.size() == 4 && rec.gbcode >= u"B0A1" && rec.gbcode < u"D8A1";
     const QString &lines = gbCedictTable[row].explainWS;
     const int count = lines.isEmpty() ? 0 : int(QStringView(lines).count(u"<<<<")) + 1;
-    return (level1 ? 1'000'000 : 0) + std::min(count, 999'999);
+    return int(5 - shortest) * 10'000'000 + (level1 ? 1'000'000 : 0) + std::min(count, 999'999);
 }
 
 std::vector<int> commonestFirst(std::vector<int> rows)

@@ -105,6 +105,8 @@ void TestLookups::commonestFirst()
     // one with one line, and a level-2 character with many lines.
     const int plain = lastRowWithCode(u"B0A1"), two = lastRowWithCode(u"B0A2"), one = lastRowWithCode(u"C0A1"),
               rare = lastRowWithCode(u"D8A1");
+    for (int r : {plain, two, one, rare})
+        gbDatabase[r].wubi = QStringLiteral("abcd");
     gbCedictTable[two].explainWS = QStringLiteral("a<<<<b");
     gbCedictTable[one].explainWS = QStringLiteral("a");
     gbCedictTable[rare].explainWS = QStringLiteral("a<<<<b<<<<c<<<<d");
@@ -114,9 +116,16 @@ void TestLookups::commonestFirst()
     QCOMPARE(::commonestFirst({rare, plain, one, two}), (std::vector<int>{two, one, plain, rare}));
     // Equally common rows keep their order.
     const int other = lastRowWithCode(u"B0A3");
+    gbDatabase[other].wubi = QStringLiteral("abcd");
     QCOMPARE(::commonestFirst({other, plain}), (std::vector<int>{other, plain}));
     QCOMPARE(::commonestFirst({plain, other}), (std::vector<int>{plain, other}));
     QCOMPARE(commonness(0), 0);
+    // A short wubi code counts before everything else; the shortest of a
+    // character's codes is the one that counts.
+    gbDatabase[rare].wubi = QStringLiteral("abcd-ab-abc");
+    gbDatabase[plain].wubi = QStringLiteral("abc");
+    gbDatabase[one].wubi.clear();
+    QCOMPARE(::commonestFirst({one, two, plain, rare}), (std::vector<int>{rare, plain, two, one}));
 }
 
 // Typed text; the row expected, by GB code ("" for none); whether it is a word.

@@ -213,12 +213,19 @@ QString TestSearch::searchState(const QString &kind)
     return QStringLiteral("0|Command|");
 }
 
-// Hits as listed: the characters with dictionary lines (the first three in
-// GB order) before the others, each group in row order.
+// Hits as listed: shorter wubi codes first ("tt" and "yy" before the rest),
+// then the characters with dictionary lines (the first three in GB order),
+// each group in row order.
 QList<int> TestSearch::ordered(const QList<int> &rows) const
 {
+    auto key = [this](int row) {
+        qsizetype shortest = 5;
+        for (const QString &code : m_rows[size_t(row - 1)].wubi.split(u'-'))
+            shortest = std::min(shortest, code.size());
+        return std::pair(shortest, gbPos(row) <= 3 ? 0 : 1);
+    };
     QList<int> out = rows;
-    std::stable_sort(out.begin(), out.end(), [this](int a, int b) { return (gbPos(a) <= 3) > (gbPos(b) <= 3); });
+    std::stable_sort(out.begin(), out.end(), [&](int a, int b) { return key(a) < key(b); });
     return out;
 }
 
