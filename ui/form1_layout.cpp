@@ -120,7 +120,7 @@ void TForm1::buildControls()
     withFont(lbGBnum, pixelFont(sans, 15));
     Label1 = label(card, "Label1", QStringLiteral("(GB Order from 6763)"), 319, 476);
 
-    // A pixel shorter than the design's 25, so that neighbours do not overlap.
+    // 24 high on a 24-pixel pitch, so that neighbours do not overlap.
     btPrev = button(card, "btPrev", QStringLiteral("Prev"), 24, 344, 73, 24);
     TntButton4 = button(card, "TntButton4", QStringLiteral("GB Begin"), 24, 368, 73, 24);
     TntButton10 = button(card, "TntButton10", QStringLiteral("Prev GBPage"), 24, 392, 73, 24);
