@@ -3,6 +3,7 @@
 #include "fixtures.h"
 #include "form1.h"
 #include "memoview.h"
+#include "resultline.h"
 #include "tables.h"
 
 #include <QtTest>
@@ -38,10 +39,10 @@ std::vector<gbDBrec> fixtureRows()
         rows[size_t(i)].wubi = QString::fromLatin1(kFields[i].wubi);
         rows[size_t(i)].fourcorner = QString::fromLatin1(kFields[i].fourcorner);
     }
+    rows[6].equbig5UCglpyh = QStringLiteral("龍"); // row 7's traditional form
     return rows;
 }
 
-const QString kNotFound = QStringLiteral("Not found!");
 
 } // namespace
 
@@ -71,6 +72,7 @@ private slots:
     void loaderWords();
     void glyphSearch_data();
     void glyphSearch();
+    void wordLinesFirst();
 
 private:
     // Puts text into the command line and clicks Run.
@@ -84,7 +86,9 @@ private:
     QString cardOf(int row) const;
     QString state() const;
     static QString searchState(const QString &kind);
-    QString listing(const QString &kind, const QList<int> &rows) const;
+    QList<int> ordered(const QList<int> &rows) const;
+    QString listing(const QList<int> &rows) const;
+    QString alert() const;
     QStringList dictionary(const QString &meaning) const;
 
     std::vector<gbDBrec> m_rows;
@@ -201,25 +205,44 @@ QString TestSearch::state() const
 QString TestSearch::searchState(const QString &kind)
 {
     if (kind == u"pinyin")
-        return QStringLiteral("1|Search Mode Pinyin|Enter pinyin here");
+        return QStringLiteral("1|Search Mode Pinyin|");
     if (kind == u"wubi")
-        return QStringLiteral("2|Search Mode Wubi|Enter wubi here");
+        return QStringLiteral("2|Search Mode Wubi|");
     if (kind == u"fourc")
-        return QStringLiteral("3|Search Mode FourCorner|Enter FourCorner here");
-    if (kind == u"fourc-return")
-        return QStringLiteral("3|Search Mode Fourcorner|Enter fourcorner here");
-    return QStringLiteral("0|Command|Enter command here");
+        return QStringLiteral("3|Search Mode FourCorner|");
+    return QStringLiteral("0|Command|");
 }
 
-QString TestSearch::listing(const QString &kind, const QList<int> &rows) const
+// Hits as listed: shorter wubi codes first ("tt" and "yy" before the rest),
+// then the characters with dictionary lines (the first three in GB order),
+// each group in row order.
+QList<int> TestSearch::ordered(const QList<int> &rows) const
+{
+    auto key = [this](int row) {
+        qsizetype shortest = 5;
+        for (const QString &code : m_rows[size_t(row - 1)].wubi.split(u'-'))
+            shortest = std::min(shortest, code.size());
+        return std::pair(shortest, gbPos(row) <= 3 ? 0 : 1);
+    };
+    QList<int> out = rows;
+    std::stable_sort(out.begin(), out.end(), [&](int a, int b) { return key(a) < key(b); });
+    return out;
+}
+
+QString TestSearch::listing(const QList<int> &rows) const
 {
     QStringList lines;
     for (int k = 1; k <= rows.size(); ++k) {
         const gbDBrec &r = m_rows[size_t(rows[k - 1] - 1)];
-        lines << (kind == u"fourc" ? QStringLiteral("%1 [%2] %3").arg(k).arg(r.fourcorner, r.gbUCGlyph)
-                                   : QStringLiteral("%1 %2").arg(k).arg(r.gbUCGlyph));
+        lines << QStringLiteral("%1 %2 %3 %4").arg(k).arg(r.gbUCGlyph, r.py.section(u'-', 0, 0), r.english);
     }
     return lines.join(u'\n');
+}
+
+// The status line when it is highlighted, else "".
+QString TestSearch::alert() const
+{
+    return m_form->StatusMsg->property("alert").toBool() ? m_form->StatusMsg->text() : QString();
 }
 
 // Mode word, typed text, the rows found in row order.
@@ -262,28 +285,31 @@ void TestSearch::searchLists()
     run(kind);
     run(typed);
     const int n = int(rows.size());
-    const QString prefix = kind == u"pinyin" ? QStringLiteral("Found py ")
-                           : kind == u"wubi" ? QStringLiteral("Found wubi ")
-                                             : QStringLiteral("Found fourcorner ");
-    QCOMPARE(m_form->StatusMsg->text(), prefix + QString::number(n));
+    const QList<int> listed = ordered(rows);
     QCOMPARE(foundCount, n);
-    QCOMPARE(m_form->Memo1->toPlainText(), listing(kind, rows));
+    QCOMPARE(m_form->Memo1->toPlainText(), listing(listed));
     QCOMPARE(m_form->Memo1->font().pointSize(), 18);
     if (n == 0) {
-        QCOMPARE(state(), searchState(kind).section(u'|', 0, 1) + u'|');
+        // Says so, and stays in its search mode.
+        QCOMPARE(alert(), QStringLiteral("Not found: «%1»").arg(typed.trimmed()));
+        QCOMPARE(state(), searchState(kind).chopped(1) + QStringLiteral(": nothing found for «%1»|").arg(typed.trimmed()));
     } else {
-        const QString tail = kind == u"pinyin" ? QStringLiteral("11|Choose 1-%1 or 0 to search py again|")
-                             : kind == u"wubi" ? QStringLiteral("22|Choose 1-%1 or 0 to search wubi again|")
-                                               : QStringLiteral("33|Choose 1-%1 or > to search fourcorner again|");
-        QCOMPARE(state(), tail.arg(n));
+        const QString prefix = kind == u"pinyin" ? QStringLiteral("Found py ")
+                               : kind == u"wubi" ? QStringLiteral("Found wubi ")
+                                                 : QStringLiteral("Found fourcorner ");
+        QCOMPARE(m_form->StatusMsg->text(), prefix + QString::number(n));
+        QCOMPARE(alert(), QString());
+        const QString what = kind == u"fourc" ? QStringLiteral("FourCorner") : kind;
+        const int choose = kind == u"pinyin" ? 11 : kind == u"wubi" ? 22 : 33;
+        QCOMPARE(state(), QStringLiteral("%1|Choose 1-%2, or type %3 to search again|").arg(choose).arg(n).arg(what));
     }
-    // The result lists: the memo's list for pinyin and wubi, fcIndex for
-    // four-corner.
+    // The result lists in listed order: the memo's list for pinyin and wubi,
+    // fcIndex for four-corner.
     for (int k = 1; k <= n + 1; ++k) {
-        const QString want = k <= n ? glyph(rows[k - 1]) : QString();
+        const QString want = k <= n ? glyph(listed[k - 1]) : QString();
         if (kind == u"fourc") {
             QCOMPARE(fcIndex[k].entryWS, want);
-            QCOMPARE(fcIndex[k].fourcorner, k <= n ? m_rows[size_t(rows[k - 1] - 1)].fourcorner : QString());
+            QCOMPARE(fcIndex[k].fourcorner, k <= n ? m_rows[size_t(listed[k - 1] - 1)].fourcorner : QString());
         } else {
             QCOMPARE(entryListWS[k], want);
         }
@@ -294,42 +320,51 @@ void TestSearch::searchLists()
 void TestSearch::pinyinSession()
 {
     QCOMPARE(state(), searchState("pinyin"));
-    QVERIFY(!m_form->Memo1->toPlainText().isEmpty()); // the first card's lines
+    QCOMPARE(m_form->edCommand->placeholderText(), QStringLiteral("Enter pinyin here"));
+    const QString memo = m_form->Memo1->toPlainText();
+    QVERIFY(!memo.isEmpty()); // the first card's lines
 
-    // Run on the prompt only clears the memo.
+    // Run on the empty line changes nothing.
     const QString status = m_form->StatusMsg->text();
     m_form->btRun->click();
-    QCOMPARE(m_form->Memo1->toPlainText(), QString());
+    QCOMPARE(m_form->Memo1->toPlainText(), memo);
     QCOMPARE(m_form->StatusMsg->text(), status);
     QCOMPARE(state(), searchState("pinyin"));
 
-    QVERIFY(press({"M", "A"}));
+    // Typing goes straight in: the prompt is no text.
+    m_form->edCommand->setFocus();
+    QTest::keyClicks(m_form->edCommand, QStringLiteral("ma"));
     QCOMPARE(m_form->edCommand->text(), QStringLiteral("ma"));
     m_form->btRun->click();
-    QCOMPARE(m_form->Memo1->toPlainText(), listing("pinyin", {1, 2, 3, 5, 7}));
+    const QList<int> ma = ordered({1, 2, 3, 5, 7});
+    QCOMPARE(m_form->Memo1->toPlainText(), listing(ma));
 
     run(QStringLiteral("3"));
-    QCOMPARE(card(), cardOf(3));
+    QCOMPARE(card(), cardOf(ma[2]));
     QCOMPARE(state(), searchState("pinyin"));
     QCOMPARE(m_form->Memo1->font().pointSize(), 12);
 
     // A text that is no number searches again from the choose step.
     run(QStringLiteral("ma"));
     run(QStringLiteral("mai"));
-    QCOMPARE(state(), QStringLiteral("11|Choose 1-1 or 0 to search py again|"));
-    QCOMPARE(m_form->Memo1->toPlainText(), listing("pinyin", {4}));
+    QCOMPARE(state(), QStringLiteral("11|Choose 1-1, or type pinyin to search again|"));
+    QCOMPARE(m_form->Memo1->toPlainText(), listing({4}));
 
     // In choose mode the keypad types capitals; they still find.
     QVERIFY(press({"M", "A"}));
     QCOMPARE(m_form->edCommand->text(), QStringLiteral("MA"));
     m_form->btRun->click();
     QCOMPARE(m_form->StatusMsg->text(), QStringLiteral("Found py 5"));
-    QCOMPARE(state(), QStringLiteral("11|Choose 1-5 or 0 to search py again|"));
+    QCOMPARE(state(), QStringLiteral("11|Choose 1-5, or type pinyin to search again|"));
 
     QVERIFY(press({"5"}));
     QTest::keyClick(m_form->edCommand, Qt::Key_Return);
-    QCOMPARE(card(), cardOf(7));
+    QCOMPARE(card(), cardOf(ma[4]));
     QCOMPARE(state(), searchState("pinyin"));
+
+    // Tone marks count as tone numbers.
+    run(QStringLiteral("mā"));
+    QCOMPARE(m_form->Memo1->toPlainText(), listing(ordered({1, 3, 5})));
     QCOMPARE(m_boxes->texts, QStringList());
 }
 
@@ -343,12 +378,20 @@ void TestSearch::wubiSessionFromKeypad()
     QCOMPARE(m_form->edCommand->text(), QStringLiteral("GGLL"));
     QTest::keyClick(m_form->edCommand, Qt::Key_Return);
     QCOMPARE(m_form->StatusMsg->text(), QStringLiteral("Found wubi 2"));
-    QCOMPARE(m_form->Memo1->toPlainText(), listing("wubi", {1, 3}));
-    QCOMPARE(state(), QStringLiteral("22|Choose 1-2 or 0 to search wubi again|"));
+    const QList<int> hits = ordered({1, 3});
+    QCOMPARE(m_form->Memo1->toPlainText(), listing(hits));
+    QCOMPARE(state(), QStringLiteral("22|Choose 1-2, or type wubi to search again|"));
 
+    // Letters in choose mode search again, as in every mode.
+    QVERIFY(press({"G", "G", "L", "A"}));
+    m_form->btRun->click();
+    QCOMPARE(m_form->Memo1->toPlainText(), listing({4}));
+    QCOMPARE(state(), QStringLiteral("22|Choose 1-1, or type wubi to search again|"));
+
+    run(QStringLiteral("ggll"));
     QVERIFY(press({"2"}));
     m_form->btRun->click();
-    QCOMPARE(card(), cardOf(3));
+    QCOMPARE(card(), cardOf(hits[1]));
     QCOMPARE(state(), searchState("wubi"));
     QCOMPARE(m_boxes->texts, QStringList());
 }
@@ -357,70 +400,65 @@ void TestSearch::fourCornerSession()
 {
     QVERIFY(press({"FC>"}));
     QCOMPARE(state(), searchState("fourc"));
+    QCOMPARE(m_form->lbCommand->text(), QStringLiteral("Search Mode FourCorner"));
     QCOMPARE(m_form->Memo1->toPlainText(), QString());
 
     QVERIFY(press({"1", "*", "3", "*"}));
     QCOMPARE(m_form->edCommand->text(), QStringLiteral("1*3*"));
     m_form->btRun->click();
-    QCOMPARE(m_form->Memo1->toPlainText(), listing("fourc", {1, 3, 5}));
-    QCOMPARE(state(), QStringLiteral("33|Choose 1-3 or > to search fourcorner again|"));
+    QCOMPARE(m_form->Memo1->toPlainText(), listing(ordered({1, 3, 5})));
+    QCOMPARE(state(), QStringLiteral("33|Choose 1-3, or type FourCorner to search again|"));
 
-    // A four-character pattern that is no number searches again.
-    run(QStringLiteral("12x4"));
-    QCOMPARE(m_form->Memo1->toPlainText(), listing("fourc", {1, 2, 5}));
-    QCOMPARE(state(), QStringLiteral("33|Choose 1-3 or > to search fourcorner again|"));
-    QCOMPARE(fcIndex[2].entryWS, glyph(2));
-
-    // Neither a number, a return key nor four characters: nothing happens.
+    // Anything but a number searches again; four characters are always a code.
     run(QStringLiteral("12x"));
-    QCOMPARE(state(), QStringLiteral("33|Choose 1-3 or > to search fourcorner again|12x"));
-    QCOMPARE(m_form->Memo1->toPlainText(), QString());
+    QCOMPARE(m_form->Memo1->toPlainText(), listing(ordered({1, 2, 5, 6})));
+    run(QStringLiteral("1234"));
+    QCOMPARE(m_form->Memo1->toPlainText(), listing(ordered({1, 5})));
+    run(QStringLiteral("12x4"));
+    const QList<int> hits = ordered({1, 2, 5});
+    QCOMPARE(m_form->Memo1->toPlainText(), listing(hits));
+    QCOMPARE(state(), QStringLiteral("33|Choose 1-3, or type FourCorner to search again|"));
+    QCOMPARE(fcIndex[2].entryWS, glyph(hits[1]));
 
-    run(QStringLiteral("99"));
-    QCOMPARE(card(), cardOf(5));
+    run(QStringLiteral("3"));
+    QCOMPARE(card(), cardOf(hits[2]));
     QCOMPARE(state(), searchState("fourc"));
     QCOMPARE(m_boxes->texts, QStringList());
 }
 
-// Search, choice, and what shows afterwards: a row, the card unchanged (-1),
-// or "Not found!" and row 1 (0).
+// Search, choice, and what follows: the n-th line of the list is shown (n),
+// the card stays and the search mode returns (-1), or the card and the list
+// stay, the choose step too, and the status line says the choice was not
+// found (0).
 void TestSearch::choose_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("search");
+    QTest::addColumn<QList<int>>("hits");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("shown");
-    QTest::addColumn<QString>("after");
-    QTest::newRow("py 3") << "pinyin" << "ma" << "3" << 3 << "pinyin";
-    QTest::newRow("py hex x2") << "pinyin" << "ma" << "x2" << 2 << "pinyin";
-    QTest::newRow("py 0 returns") << "pinyin" << "ma" << "0" << -1 << "pinyin";
-    QTest::newRow("py -1") << "pinyin" << "ma" << "-1" << 0 << "pinyin";
-    QTest::newRow("py beyond results") << "pinyin" << "ma" << "6" << 0 << "pinyin";
-    QTest::newRow("py beyond list") << "pinyin" << "ma" << "801" << 0 << "pinyin";
-    QTest::newRow("wubi 2") << "wubi" << "ggll" << "2" << 3 << "wubi";
-    QTest::newRow("wubi 0 returns") << "wubi" << "ggll" << "0" << -1 << "wubi";
-    QTest::newRow("wubi text dropped") << "wubi" << "ggll" << "gg" << -1 << "wubi";
-    QTest::newRow("wubi beyond results") << "wubi" << "ggll" << "3" << 0 << "wubi";
-    QTest::newRow("wubi 0x80000000 not a number") << "wubi" << "ggll" << "0x80000000" << -1 << "wubi";
-    QTest::newRow("fc 2") << "fourc" << "12x4" << "2" << 2 << "fourc";
-    QTest::newRow("fc $2") << "fourc" << "12x4" << "$2" << 2 << "fourc";
-    QTest::newRow("fc 99 shows last") << "fourc" << "12x4" << "99" << 5 << "fourc";
-    QTest::newRow("fc 1234 is a number") << "fourc" << "12x4" << "1234" << 5 << "fourc";
-    QTest::newRow("fc -1") << "fourc" << "12x4" << "-1" << 0 << "fourc";
-    QTest::newRow("fc .") << "fourc" << "12x4" << "." << -1 << "fourc-return";
-    QTest::newRow("fc >") << "fourc" << "12x4" << ">" << -1 << "fourc-return";
-    QTest::newRow("fc X") << "fourc" << "12x4" << "X" << -1 << "fourc-return";
-    QTest::newRow("fc 0") << "fourc" << "12x4" << "0" << -1 << "fourc-return";
+    QTest::newRow("py 3") << "pinyin" << "ma" << QList<int>{1, 2, 3, 5, 7} << "3" << 3;
+    QTest::newRow("py blanks") << "pinyin" << "ma" << QList<int>{1, 2, 3, 5, 7} << " 2 " << 2;
+    QTest::newRow("py 0 returns") << "pinyin" << "ma" << QList<int>{1, 2, 3, 5, 7} << "0" << -1;
+    QTest::newRow("py beyond results") << "pinyin" << "ma" << QList<int>{1, 2, 3, 5, 7} << "6" << 0;
+    QTest::newRow("py beyond list") << "pinyin" << "ma" << QList<int>{1, 2, 3, 5, 7} << "999" << 0;
+    QTest::newRow("py huge") << "pinyin" << "ma" << QList<int>{1, 2, 3, 5, 7} << "99999999999" << -2;
+    QTest::newRow("wubi 2") << "wubi" << "ggll" << QList<int>{1, 3} << "2" << 2;
+    QTest::newRow("wubi 0 returns") << "wubi" << "ggll" << QList<int>{1, 3} << "0" << -1;
+    QTest::newRow("wubi beyond results") << "wubi" << "ggll" << QList<int>{1, 3} << "3" << 0;
+    QTest::newRow("fc 2") << "fourc" << "12x4" << QList<int>{1, 2, 5} << "2" << 2;
+    QTest::newRow("fc 99") << "fourc" << "12x4" << QList<int>{1, 2, 5} << "99" << 0;
+    QTest::newRow("fc 0 returns") << "fourc" << "12x4" << QList<int>{1, 2, 5} << "0" << -1;
 }
 
 void TestSearch::choose()
 {
     QFETCH(QString, kind);
     QFETCH(QString, search);
+    QFETCH(QList<int>, hits);
     QFETCH(QString, typed);
     QFETCH(int, shown);
-    QFETCH(QString, after);
-    // Start away from row 1, so that "Not found!" visibly moves the card.
+    // Start away from row 1, so that a jump shows.
     m_form->Myglyph->setText(glyph(8));
     m_form->TntButton7->click();
     QCOMPARE(card(), cardOf(8));
@@ -428,10 +466,32 @@ void TestSearch::choose()
     run(kind);
     run(search);
     QVERIFY(searchMode > 10);
+    const QString list = m_form->Memo1->toPlainText();
+    const QString chooseState = state();
     run(typed);
-    QCOMPARE(card(), cardOf(shown < 0 ? 8 : shown == 0 ? 1 : shown));
-    QCOMPARE(m_boxes->texts, shown == 0 ? QStringList{kNotFound} : QStringList());
-    QCOMPARE(state(), searchState(after));
+    if (shown > 0) {
+        QCOMPARE(card(), cardOf(ordered(hits)[shown - 1]));
+        QCOMPARE(state(), searchState(kind));
+    } else if (shown == -1) {
+        QCOMPARE(card(), cardOf(8));
+        QCOMPARE(state(), searchState(kind));
+        QCOMPARE(alert(), QString());
+    } else if (shown == 0) {
+        QCOMPARE(card(), cardOf(8));
+        QCOMPARE(m_form->Memo1->toPlainText(), list);
+        QCOMPARE(alert(), QStringLiteral("Not found: «%1»").arg(typed.trimmed()));
+        QCOMPARE(state(), chooseState + typed);
+        QCOMPARE(m_form->edCommand->selectedText(), typed); // the next key replaces it
+    } else {
+        // Too long for a choice: searched as text, found nothing; back in
+        // the search mode, and the label says so.
+        QCOMPARE(card(), cardOf(8));
+        QCOMPARE(alert(), QStringLiteral("Not found: «%1»").arg(typed));
+        QCOMPARE(state(), searchState(kind).chopped(1) + QStringLiteral(": nothing found for «%1»|").arg(typed));
+        run(QStringLiteral("2")); // a number is no choice now: it is searched
+        QCOMPARE(card(), cardOf(8));
+    }
+    QCOMPARE(m_boxes->texts, QStringList());
 }
 
 void TestSearch::choiceAfterRedraw_data()
@@ -440,11 +500,11 @@ void TestSearch::choiceAfterRedraw_data()
     QTest::addColumn<QString>("search");
     QTest::addColumn<bool>("byGlyph");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<int>("row");
-    QTest::newRow("py after Next") << "pinyin" << "ma" << false << "2" << 2;
-    QTest::newRow("wubi after Next") << "wubi" << "ggll" << false << "2" << 3;
-    QTest::newRow("py after glyph search") << "pinyin" << "ma" << true << "5" << 7;
-    QTest::newRow("fc after Next") << "fourc" << "12x4" << false << "3" << 5;
+    QTest::addColumn<QList<int>>("hits");
+    QTest::newRow("py after Next") << "pinyin" << "ma" << false << "2" << QList<int>{1, 2, 3, 5, 7};
+    QTest::newRow("wubi after Next") << "wubi" << "ggll" << false << "2" << QList<int>{1, 3};
+    QTest::newRow("py after glyph search") << "pinyin" << "ma" << true << "5" << QList<int>{1, 2, 3, 5, 7};
+    QTest::newRow("fc after Next") << "fourc" << "12x4" << false << "3" << QList<int>{1, 2, 5};
 }
 
 void TestSearch::choiceAfterRedraw()
@@ -453,7 +513,7 @@ void TestSearch::choiceAfterRedraw()
     QFETCH(QString, search);
     QFETCH(bool, byGlyph);
     QFETCH(QString, typed);
-    QFETCH(int, row);
+    QFETCH(QList<int>, hits);
     run(kind);
     run(search);
     if (byGlyph) {
@@ -468,7 +528,7 @@ void TestSearch::choiceAfterRedraw()
     QVERIFY(!entryListWS[1].isEmpty() && entryListWS[1] != glyph(1));
 
     run(typed);
-    QCOMPARE(card(), cardOf(row));
+    QCOMPARE(card(), cardOf(ordered(hits)[typed.toInt() - 1]));
     QCOMPARE(m_boxes->texts, QStringList());
     QCOMPARE(state(), searchState(kind));
 }
@@ -512,7 +572,11 @@ void TestSearch::modeWords()
     else
         run(word);
     QCOMPARE(state(), after.contains(u'|') ? after : searchState(after));
-    QCOMPARE(m_form->Memo1->toPlainText(), QString());
+    if (!after.contains(u'|')) {
+        QCOMPARE(m_form->Memo1->toPlainText(), QString());
+        const QString prompt = after == u"fourc" ? QStringLiteral("FourCorner") : after;
+        QCOMPARE(m_form->edCommand->placeholderText(), QStringLiteral("Enter %1 here").arg(prompt));
+    }
     QCOMPARE(m_form->StatusMsg->text(), status); // nothing was searched
     QCOMPARE(m_boxes->texts, QStringList());
 }
@@ -534,8 +598,8 @@ void TestSearch::promptGuard()
     QFETCH(bool, stops);
     QVERIFY(!m_form->Memo1->toPlainText().isEmpty());
     run(text);
-    QCOMPARE(m_form->Memo1->toPlainText(), QString());
-    QCOMPARE(m_form->StatusMsg->text() == u"Found py 0", !stops);
+    QCOMPARE(m_form->Memo1->toPlainText().isEmpty(), !stops);
+    QCOMPARE(alert() == QStringLiteral("Not found: «%1»").arg(text), !stops);
     QCOMPARE(m_form->edCommand->text(), stops ? text : QString());
     QCOMPARE(int(searchMode), 1);
 }
@@ -544,7 +608,7 @@ void TestSearch::clickIntoCommandLine_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("after");
-    for (const char *p : {"Enter command here", "Enter pinyin here", "Enter wubi here", "Enter FourCorner here", "Enter fourcorner here"})
+    for (const char *p : {"Enter command here", "Enter pinyin here", "Enter wubi here", "Enter FourCorner here"})
         QTest::newRow(p) << QString::fromLatin1(p) << QString();
     QTest::newRow("prompt with blank") << "Enter pinyin here " << "Enter pinyin here ";
     QTest::newRow("search text") << "ma" << "ma";
@@ -619,21 +683,26 @@ void TestSearch::loaderWords()
     QCOMPARE(m_boxes->texts, QStringList());
 }
 
-// Text of the glyph edit, Enter instead of the button, the row shown
-// (0: "Not found!" and row 1).
+// Text of the glyph edit, Enter instead of the button, the row shown (0:
+// the card stays and the status line says what was not found).
 void TestSearch::glyphSearch_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("enter");
     QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("message");
     m_rows = fixtureRows();
-    QTest::newRow("found") << glyph(4) << false << 4;
-    QTest::newRow("found by Enter") << glyph(6) << true << 6;
-    QTest::newRow("unknown glyph") << QStringLiteral("鱼") << false << 0;
-    QTest::newRow("unknown by Enter") << QStringLiteral("鱼") << true << 0;
-    QTest::newRow("two glyphs") << glyph(4) + glyph(5) << false << 0;
-    QTest::newRow("trailing blank") << glyph(4) + u' ' << false << 0;
-    QTest::newRow("empty") << QString() << false << 0;
+    QTest::newRow("found") << glyph(4) << false << 4 << QString();
+    QTest::newRow("found by Enter") << glyph(6) << true << 6 << QString();
+    QTest::newRow("blanks trimmed") << u' ' + glyph(4) + QStringLiteral(" \u3000") << false << 4 << QString();
+    QTest::newRow("traditional form") << QStringLiteral("龍") << false << 7 << QString();
+    QTest::newRow("word: first character") << glyph(4) + glyph(5) << false << 4
+                                           << QStringLiteral("«%1» has no dictionary line; its first character is shown.").arg(glyph(4) + glyph(5));
+    QTest::newRow("unknown glyph") << QStringLiteral("鱼") << false << 0 << QStringLiteral("Not found: «鱼»");
+    QTest::newRow("unknown by Enter") << QStringLiteral("鱼") << true << 0 << QStringLiteral("Not found: «鱼»");
+    QTest::newRow("unknown word") << QStringLiteral("鱼") + glyph(4) << false << 0 << QStringLiteral("Not found: «鱼%1»").arg(glyph(4));
+    QTest::newRow("latin") << QStringLiteral("ma") << false << 0 << QStringLiteral("Not found: «ma»");
+    QTest::newRow("empty") << QStringLiteral("  ") << false << 0 << QStringLiteral("Type a character or a word into the glyph box first.");
 }
 
 void TestSearch::glyphSearch()
@@ -641,18 +710,51 @@ void TestSearch::glyphSearch()
     QFETCH(QString, text);
     QFETCH(bool, enter);
     QFETCH(int, row);
+    QFETCH(QString, message);
+    run(QStringLiteral("ma"));
     m_form->Myglyph->setText(glyph(8));
     m_form->TntButton7->click();
     QCOMPARE(card(), cardOf(8));
+    const QString memo = m_form->Memo1->toPlainText();
+    const QString command = state();
 
     m_form->Myglyph->setText(text);
     if (enter)
         QTest::keyClick(m_form->Myglyph, Qt::Key_Return);
     else
         m_form->TntButton7->click();
-    QCOMPARE(card(), cardOf(row == 0 ? 1 : row));
-    QCOMPARE(m_boxes->texts, row == 0 ? QStringList{kNotFound} : QStringList());
-    QCOMPARE(state(), searchState("pinyin")); // the command line is untouched
+    QCOMPARE(card(), cardOf(row == 0 ? 8 : row));
+    if (row == 0)
+        QCOMPARE(m_form->Memo1->toPlainText(), memo);
+    QCOMPARE(alert(), message);
+    QCOMPARE(m_boxes->texts, QStringList());
+    QCOMPARE(state(), command); // the command line is untouched
+
+    // A failed choice afterwards does not move the card either.
+    if (row == 0) {
+        run(QStringLiteral("ma"));
+        run(QStringLiteral("999"));
+        QCOMPARE(card(), cardOf(8));
+    }
+}
+
+// A word's own dictionary lines come first in the memo, then the rest of its
+// first character's lines; paging keeps that order.
+void TestSearch::wordLinesFirst()
+{
+    const QString g = glyph(rowAt(2));
+    m_form->Myglyph->setText(g);
+    m_form->TntButton7->click();
+    const QStringList own = m_form->memoLines();
+    QCOMPARE(own.size(), 3);
+    QVERIFY(own[1].startsWith(g + g + u' '));
+
+    m_form->Myglyph->setText(g + g);
+    m_form->TntButton7->click();
+    QCOMPARE(card(), cardOf(rowAt(2)));
+    QCOMPARE(m_form->memoLines(), (QStringList{own[1], own[0], own[2]}));
+    QCOMPARE(entryListWS[1], own[1]);
+    QCOMPARE(alert(), QString());
 }
 
 QTEST_MAIN(TestSearch)

@@ -4,6 +4,7 @@
 #include "enlarge.h"
 #include "fixtures.h"
 #include "fonts.h"
+#include "lookup_index.h"
 #include "form1.h"
 #include "pagegrid.h"
 #include "paths.h"
@@ -34,6 +35,8 @@ private slots:
     void navigation();
     void gridShowsPage();
     void gridClick();
+    void gridHighlight_data();
+    void gridHighlight();
     void gridKeyboardMove();
     void gridRefillsOnlyOnPageChange();
     void failedReloadChangesNothing_data();
@@ -100,7 +103,8 @@ void TestWindow::startUp()
     QCOMPARE(f.StatusMsg->text(), QStringLiteral("This Chinese Char has 1 TO 1 entries"));
     QCOMPARE(int(searchMode), 1);
     QCOMPARE(f.lbCommand->text(), QStringLiteral("Search Mode Pinyin"));
-    QCOMPARE(f.edCommand->text(), QStringLiteral("Enter pinyin here"));
+    QCOMPARE(f.edCommand->text(), QString());
+    QCOMPARE(f.edCommand->placeholderText(), QStringLiteral("Enter pinyin here"));
     QCOMPARE(f.TntLabel10->text(), QStringLiteral("Tavrel"));
     QCOMPARE(f.findChild<QPushButton *>("Button2")->text(), QStringLiteral("G"));
     QCOMPARE(f.findChild<QPushButton *>("Button30")->text(), QStringLiteral("X"));
@@ -120,21 +124,23 @@ void TestWindow::layout_data()
     QTest::addColumn<bool>("visible");
     QTest::addColumn<bool>("enabled");
     QTest::newRow("btGB") << "btGB" << QRect(176, 336, 137, 121) << QString() << true << true;
-    QTest::newRow("btNext") << "btNext" << QRect(360, 344, 73, 25) << "Next" << true << true;
-    QTest::newRow("TntButton10") << "TntButton10" << QRect(24, 392, 73, 25) << "Prev GBPage" << true << true;
+    QTest::newRow("btNext") << "btNext" << QRect(360, 352, 73, 24) << "Next" << true << true;
+    QTest::newRow("TntButton10") << "TntButton10" << QRect(24, 392, 73, 24) << "Prev GBPage" << true << true;
     QTest::newRow("CharsGrid") << "CharsGrid" << QRect(24, 128, 433, 185) << QString() << true << true;
-    QTest::newRow("edCommand") << "edCommand" << QRect(488, 56, 329, 22) << QString() << true << true;
-    QTest::newRow("Memo1") << "Memo1" << QRect(488, 192, 449, 297) << QString() << true << true;
-    QTest::newRow("btMemoUp") << "btMemoUp" << QRect(952, 192, 33, 25) << "UP" << false << true;
-    QTest::newRow("TntEdit3") << "TntEdit3" << QRect(488, 148, 329, 22) << QString() << false << true;
-    QTest::newRow("btSaveAll") << "btSaveAll" << QRect(688, 488, 89, 25) << "Save En Indo" << false << true;
+    QTest::newRow("Myglyph") << "Myglyph" << QRect(236, 40, 162, 44) << QString() << true << true;
+    // Beside the card, the layout places the controls (null geometry).
+    QTest::newRow("edCommand") << "edCommand" << QRect() << QString() << true << true;
+    QTest::newRow("Memo1") << "Memo1" << QRect() << QString() << true << true;
+    QTest::newRow("btMemoUp") << "btMemoUp" << QRect() << "UP" << false << true;
+    QTest::newRow("TntEdit3") << "TntEdit3" << QRect() << QString() << false << true;
+    QTest::newRow("btSaveAll") << "btSaveAll" << QRect() << "Save En Indo" << false << true;
     QTest::newRow("btInitData") << "btInitData" << QRect(0, 0, 113, 33) << "InitData" << false << false;
     QTest::newRow("btGBSort") << "btGBSort" << QRect(448, 0, 113, 33) << "gbSort" << false << false;
-    QTest::newRow("btReadCedic") << "btReadCedic" << QRect(776, -1, 81, 33) << "ReadCedic" << true << false;
-    QTest::newRow("btDule") << "btDule" << QRect(856, -1, 33, 33) << "阿" << true << false;
-    QTest::newRow("Button13") << "Button13" << QRect(783, 34, 34, 20) << "CLR" << true << true;
-    QTest::newRow("Button31") << "Button31" << QRect(1005, 191, 34, 34) << "CMD" << true << true;
-    QTest::newRow("btGT") << "btGT" << QRect(937, 144, 34, 34) << "FC>" << true << true;
+    QTest::newRow("btReadCedic") << "btReadCedic" << QRect() << "ReadCedic" << true << false;
+    QTest::newRow("btDule") << "btDule" << QRect() << "阿" << true << false;
+    QTest::newRow("Button13") << "Button13" << QRect() << "CLR" << true << true;
+    QTest::newRow("Button31") << "Button31" << QRect() << "CMD" << true << true;
+    QTest::newRow("btGT") << "btGT" << QRect() << "FC>" << true << true;
 }
 
 void TestWindow::layout()
@@ -147,10 +153,12 @@ void TestWindow::layout()
     start();
     m_form->show();
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Tavrel v.2.35"));
-    QCOMPARE(m_form->size(), QSize(1120, 526));
     auto *w = m_form->findChild<QWidget *>(name);
     QVERIFY(w);
-    QCOMPARE(w->geometry(), geometry);
+    if (!geometry.isNull()) {
+        QCOMPARE(w->parentWidget()->objectName(), QStringLiteral("cardPanel"));
+        QCOMPARE(w->geometry(), geometry);
+    }
     QCOMPARE(w->isVisible(), visible);
     QCOMPARE(w->isEnabled(), enabled);
     if (auto *b = qobject_cast<QPushButton *>(w); b && !caption.isEmpty())
@@ -235,15 +243,71 @@ void TestWindow::gridClick()
     QCOMPARE(gridCode, QStringLiteral("B0B3"));
     QCOMPARE(m_form->TntLabel1->text(), QStringLiteral("B0B3"));
     QCOMPARE(gbIdx, 18); // B0A5 takes no position
-    click(6, 1); // the missing B0A5
-    QCOMPARE(gridCode, QStringLiteral("B0A5"));
+    click(6, 1); // the missing B0A5 cannot be chosen
+    QCOMPARE(gridCode, QStringLiteral("B0B3"));
     QCOMPARE(gbIdx, 18);
+    QCOMPARE(g->currentItem(), g->item(2, 4));
     click(1, 1); // filler B0A0
     QCOMPARE(gbIdx, 18);
     click(2, 1); // clicking B0A1 goes back to the first position
     QCOMPARE(gbIdx, 1);
     click(2, 1); // a click on the current cell still counts
     QCOMPARE(gbIdx, 1);
+}
+
+// The current character's cell is the grid's current and only selected
+// cell after every kind of redraw; filler cells never are.
+void TestWindow::gridHighlight_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("Next") << "next" << "B0A2";
+    QTest::newRow("glyph search") << "glyph" << "B0B2";
+    QTest::newRow("wrap back to the last page") << "prev" << "F7FE";
+    QTest::newRow("next page") << "page" << "B1A2";
+    QTest::newRow("pinyin choice") << "choose" << "B0A1";
+}
+
+void TestWindow::gridHighlight()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, code);
+    start();
+    m_form->show();
+    GbPageGrid *g = m_form->CharsGrid;
+    auto click = [g](int col, int row) {
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualItemRect(g->item(row, col)).center());
+    };
+    click(3, 1); // B0A2, then back to B0A1
+    click(2, 1);
+    QCOMPARE(m_form->TntLabel1->text(), QStringLiteral("B0A1"));
+    if (action == u"next") {
+        m_form->btNext->click();
+    } else if (action == u"glyph") {
+        m_form->Myglyph->setText(gbDatabase[lastRowWithCode(code)].gbUCGlyph);
+        m_form->TntButton7->click();
+    } else if (action == u"prev") {
+        m_form->btPrev->click();
+    } else if (action == u"page") {
+        m_form->btNext->click();
+        m_form->TntButton9->click();
+    } else {
+        m_form->btNext->click();
+        m_form->edCommand->setText(gbDatabase[lastRowWithCode(code)].py.section(u'-', 0, 0));
+        m_form->btRun->click();
+        const int n = int(m_form->memoLines().indexOf(QRegularExpression(QStringLiteral("^\\d+ %1 .*").arg(gbDatabase[lastRowWithCode(code)].gbUCGlyph)))) + 1;
+        QVERIFY(n > 0);
+        m_form->edCommand->setText(QString::number(n));
+        m_form->btRun->click();
+    }
+    QCOMPARE(m_form->TntLabel1->text(), code);
+    const int trail = code.mid(2).toInt(nullptr, 16) - 0xA0;
+    QCOMPARE(g->currentRow(), trail / 16 + 1);
+    QCOMPARE(g->currentColumn(), trail % 16 + 1);
+    QCOMPARE(g->selectedItems(), QList<QTableWidgetItem *>{g->currentItem()});
+    // Filler cells: B0A0 and, on the last page, F7FF.
+    QVERIFY(!(g->item(1, 1)->flags() & Qt::ItemIsSelectable));
+    QVERIFY(!(g->item(6, 16)->flags() & Qt::ItemIsSelectable));
 }
 
 void TestWindow::gridKeyboardMove()
@@ -348,7 +412,19 @@ void TestWindow::missingTableFolder()
     for (const QString &folder : paths::tableFoldersTried())
         QVERIFY2(QDir::isAbsolutePath(folder) && boxes.texts[0].contains(folder), qPrintable(folder));
     QVERIFY(!QFileInfo::exists(m_dir->path(paths::errorLog)));
-    QCOMPARE(m_form->TntLabel1->text(), QStringLiteral("TntLabel1"));
+    // Empty captions, never the controls' names.
+    for (QWidget *w : m_form->findChildren<QWidget *>()) {
+        QString text;
+        if (auto *l = qobject_cast<QLabel *>(w))
+            text = l->text();
+        else if (auto *b = qobject_cast<QAbstractButton *>(w))
+            text = b->text();
+        else if (auto *e = qobject_cast<QLineEdit *>(w))
+            text = e->text();
+        QVERIFY2(text.isEmpty() || (text != w->objectName() && !text.startsWith(QLatin1String("Button"))), qPrintable(w->objectName()));
+    }
+    QCOMPARE(m_form->TntLabel1->text(), QString());
+    QCOMPARE(m_form->memoLines(), QStringList());
     m_form->btNextClick(); // still usable, with no data
     QCOMPARE(gbIdx, 1);
     m_form->close(); // no error log to close: the rest of the shutdown runs

@@ -5,36 +5,53 @@
 #include "memoview.h"
 #include "tables.h"
 
+#include <QHBoxLayout>
+#include <QShortcut>
+#include <QVBoxLayout>
+
 TformEnlarge::TformEnlarge(TForm1 *main)
-    : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_main(main)
+    : QWidget(nullptr, Qt::Dialog), m_main(main)
 {
     setObjectName(QStringLiteral("formEnlarge"));
     setWindowTitle(QStringLiteral("Enlarge Memo Show"));
-    setFixedSize(1025, 507);
+    resize(1025, 507);
+    setMinimumSize(480, 240);
     setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
 
     EnlargeMemopad = new QPlainTextEdit(this);
     EnlargeMemopad->setObjectName(QStringLiteral("EnlargeMemopad"));
-    EnlargeMemopad->setGeometry(0, 0, 1026, 439);
     EnlargeMemopad->setFrameStyle(QFrame::NoFrame);
     EnlargeMemopad->setFont(pixelFont(QStringLiteral("KaiTi"), 32));
-    EnlargeMemopad->setLineWrapMode(QPlainTextEdit::NoWrap);
+    EnlargeMemopad->setReadOnly(true);
+    EnlargeMemopad->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     EnlargeMemopad->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    EnlargeMemopad->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    EnlargeMemopad->setPlainText(QStringLiteral("EnlargeMemopad"));
-
-    auto button = [this](const char *name, const char *caption, int x) {
+    
+    auto button = [this](const char *name, const char *caption) {
         auto *b = new QPushButton(QString::fromLatin1(caption), this);
         b->setObjectName(QString::fromLatin1(name));
-        b->setGeometry(x, 447, 75, 25);
+        b->setFixedSize(75, 25);
         return b;
     };
-    btMemoUp2 = button("btMemoUp2", "UP", 352);
-    Button1 = button("Button1", "Close", 432);
-    btMemoDown2 = button("btMemoDown2", "DOWN", 512);
+    btMemoUp2 = button("btMemoUp2", "UP");
+    Button1 = button("Button1", "Close");
+    btMemoDown2 = button("btMemoDown2", "DOWN");
+    Button1->setToolTip(QStringLiteral("Close (Esc)"));
     connect(btMemoUp2, &QPushButton::clicked, this, &TformEnlarge::btMemoUp2Click);
     connect(Button1, &QPushButton::clicked, this, &TformEnlarge::Button1Click);
     connect(btMemoDown2, &QPushButton::clicked, this, &TformEnlarge::btMemoDown2Click);
+    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(esc, &QShortcut::activated, this, &TformEnlarge::Button1Click);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btMemoUp2);
+    buttons->addWidget(Button1);
+    buttons->addWidget(btMemoDown2);
+    buttons->addStretch(1);
+    auto *box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 8);
+    box->addWidget(EnlargeMemopad, 1);
+    box->addLayout(buttons);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

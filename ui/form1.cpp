@@ -50,6 +50,7 @@ TForm1::TForm1(QWidget *parent)
 {
     buildControls();
     connectHandlers();
+    setUpDiscoverability();
     FormCreate();
     m_enlarge = new TformEnlarge(this);
 }
@@ -94,6 +95,10 @@ void TForm1::connectHandlers()
         connect(key, &QPushButton::clicked, this, [this, key] { bt1Click(key); });
     connect(CharsGrid, &GbPageGrid::gridClick, this, &TForm1::CharsGridClick);
     connect(Memo1, &MemoView::doubleClicked, this, &TForm1::Memo1DblClick);
+    connect(Memo1, &MemoView::lookUp, this, [this](const QString &glyph) {
+        Myglyph->setText(glyph);
+        GotoGlyph(glyph);
+    });
     connect(TntEdit3, &QLineEdit::textChanged, this, &TForm1::TntEdit3Change);
     // Enter runs what the button beside the edit runs.
     connect(edCommand, &QLineEdit::returnPressed, this, &TForm1::btRunClick);
@@ -108,9 +113,20 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TForm1::setStatus(const QString &text, bool repaintNow)
+void TForm1::setStatus(const QString &text, bool repaintNow, bool alert)
 {
     setCaption(StatusMsg, text);
+    if (StatusMsg->property("alert").toBool() != alert) {
+        StatusMsg->setProperty("alert", alert);
+        QPalette p = palette();
+        if (alert)
+            p.setColor(QPalette::WindowText, QColor(0xb0, 0, 0));
+        StatusMsg->setPalette(p);
+        QFont f = StatusMsg->font();
+        f.setBold(alert);
+        StatusMsg->setFont(f);
+        StatusMsg->adjustSize();
+    }
     if (repaintNow)
         StatusMsg->repaint();
 }
@@ -173,7 +189,6 @@ void TForm1::FormCreate()
         notes.append(e.message());
     }
     const QString failure = failureOf([this] {
-        setKeypadCaptions();
         loadDatabase(true);
         loadCedict();
         ShowProps(); // the status line tells the first character's lines

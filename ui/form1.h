@@ -91,14 +91,15 @@ protected:
 
 private:
     void buildControls();
+    void setUpDiscoverability();
     void connectHandlers();
-    void setKeypadCaptions();
 
     // The throwing cores of the loaders; the handlers show their errors.
     void loadDatabase(bool encoded);
     void loadCedict();
 
-    void setStatus(const QString &text, bool repaintNow = false);
+    // An alert is highlighted until the next status replaces it.
+    void setStatus(const QString &text, bool repaintNow = false, bool alert = false);
     // A message goes to the start-up list, the sink, or a box.
     void tell(const QString &text, bool error);
     void showError(const QString &text);
@@ -108,18 +109,24 @@ private:
     void guarded(const std::function<void()> &f);
     void stepTo(int newIdx);
     void showMemoLines(const QStringList &lines);
+    // Makes the current character's cell the grid's current cell.
+    void markCurrentCell();
 
     // Command line.
     void setMode(std::uint8_t mode, const QString &label, const QString &prompt);
+    void setSearchMode(std::uint8_t mode);
+    bool runCommandWord();
+    void runSearch(std::uint8_t mode);
     void ChooseResult();
-    void SearchPinyin();
-    void SearchWubi();
-    void SearchFourCorner();
     void listResults(const QStringList &lines);
+    void notFound(const QString &text);
+    void showRow(int row);
+    void putWordLinesFirst(const QString &word);
+    void showHelp();
 
     TformEnlarge *m_enlarge = nullptr;
     QStringList *m_startNotes = nullptr; // messages held back during start-up
-    QStringList m_glyphResults; // pinyin and wubi hits, kept apart from the memo lines
+    std::vector<int> m_resultRows; // the last search's hits in list order, kept apart from the memo lines
 };
 
 // Sets a label's text and sizes the label to it.

@@ -6,6 +6,8 @@
 #include "pagegrid.h"
 #include "strokeview.h"
 
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QPalette>
 #include <QVBoxLayout>
 
@@ -62,156 +64,245 @@ void TForm1::buildControls()
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tavrel v.2.35"));
-    setFixedSize(1120, 526);
     setFont(pixelFont(QStringLiteral("Arial"), 11));
     setAutoFillBackground(true);
+
+    // The card and the grid keep their size and places; the command area
+    // and the memo beside them grow with the window.
+    auto *cardPanel = new QWidget(this);
+    cardPanel->setObjectName(QStringLiteral("cardPanel"));
+    cardPanel->setFixedSize(470, 500);
+    QWidget *const card = cardPanel;
+    auto *side = new QWidget(this);
+    side->setObjectName(QStringLiteral("commandPanel"));
 
     const QString sans = QStringLiteral("MS Sans Serif");
     const QString arial = QStringLiteral("Arial");
 
-    TntLabel10 = label(this, "TntLabel10", QStringLiteral("Tavrel"), 19, 31);
+    TntLabel10 = label(card, "TntLabel10", QStringLiteral("Tavrel"), 19, 31);
     withFont(TntLabel10, pixelFont(QStringLiteral("SimHei"), 37, true));
     QPalette red = TntLabel10->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     TntLabel10->setPalette(red);
 
-    btGB = button(this, "btGB", QStringLiteral("GB"), 176, 336, 137, 121);
+    btGB = button(card, "btGB", QString(), 176, 336, 137, 121);
     btGB->setFont(pixelFont(QStringLiteral("NSimSun"), 47));
     strokePanel = new StrokePanel(strokeData(), btGB);
     strokePanel->setFont(pixelFont(QStringLiteral("Arial"), 11));
-    strokePanel->view()->setAlignment(Qt::AlignRight); // clear of btBIG5, which overlaps btGB's left
     auto *onGlyph = new QVBoxLayout(btGB);
     onGlyph->setContentsMargins(3, 3, 3, 3);
     onGlyph->addWidget(strokePanel);
-    btBIG5 = button(this, "btBIG5", QStringLiteral("equBIG5"), 136, 336, 73, 65);
+    btBIG5 = button(card, "btBIG5", QString(), 98, 336, 73, 65);
     btBIG5->setFont(pixelFont(QStringLiteral("Batang"), 33));
-    TntLabel9 = label(this, "TntLabel9", QStringLiteral("equ Trad. Big5"), 136, 320);
-    TntLabel1 = label(this, "TntLabel1", QStringLiteral("TntLabel1"), 136, 104);
-    TntLabel2 = label(this, "TntLabel2", QStringLiteral("TntLabel2"), 304, 104);
-    lbGBPage = label(this, "lbGBPage", QStringLiteral("GB Page:"), 208, 88);
+    TntLabel9 = label(card, "TntLabel9", QStringLiteral("equ Trad. Big5"), 98, 320);
+    TntLabel1 = label(card, "TntLabel1", QString(), 136, 104);
+    TntLabel2 = label(card, "TntLabel2", QString(), 304, 104);
+    lbGBPage = label(card, "lbGBPage", QStringLiteral("GB Page:"), 208, 88);
 
-    CharsGrid = new GbPageGrid(this);
+    CharsGrid = new GbPageGrid(card);
     CharsGrid->setObjectName(QStringLiteral("CharsGrid"));
     CharsGrid->setGeometry(24, 128, 433, 185);
     CharsGrid->setFont(pixelFont(QStringLiteral("SimHei"), 19));
 
-    TntLabel6 = label(this, "TntLabel6", QStringLiteral("Pinyin 拼音 :"), 223, 315);
+    TntLabel6 = label(card, "TntLabel6", QStringLiteral("Pinyin 拼音 :"), 223, 315);
     withFont(TntLabel6, pixelFont(arial, 15));
-    TntLabel4 = label(this, "TntLabel4", QStringLiteral("TntLabel4"), 311, 317);
+    // Long lists of readings wrap onto a second line instead of running on.
+    TntLabel4 = label(card, "TntLabel4", QString(), 318, 317);
+    TntLabel4->setWordWrap(true);
+    TntLabel4->setFixedWidth(148);
     withFont(TntLabel4, pixelFont(sans, 13));
-    TntLabel5 = label(this, "TntLabel5", QStringLiteral("Wubi 五笔:"), 16, 448);
+    TntLabel5 = label(card, "TntLabel5", QStringLiteral("Wubi 五笔:"), 16, 448);
     withFont(TntLabel5, pixelFont(arial, 15));
-    TntLabel3 = label(this, "TntLabel3", QStringLiteral("TntLabel3"), 96, 450);
+    TntLabel3 = label(card, "TntLabel3", QString(), 96, 450);
     withFont(TntLabel3, pixelFont(sans, 13));
-    TntLabel11 = label(this, "TntLabel11", QStringLiteral("FourCorner:"), 319, 447);
+    TntLabel11 = label(card, "TntLabel11", QStringLiteral("FourCorner:"), 319, 453);
     withFont(TntLabel11, pixelFont(arial, 15));
-    FCornerLbl = label(this, "FCornerLbl", QStringLiteral("1040"), 408, 447);
+    FCornerLbl = label(card, "FCornerLbl", QString(), 408, 453);
     withFont(FCornerLbl, pixelFont(sans, 13));
-    TntEdit1 = edit(this, "TntEdit1", QStringLiteral("TntEdit1"), 176, 472, 57, 22);
-    Label2 = label(this, "Label2", QStringLiteral("(Unicode Order $4E00=1)"), 43, 475);
-    lbGBnum = label(this, "lbGBnum", QStringLiteral("xxxx"), 280, 472);
+    TntEdit1 = edit(card, "TntEdit1", QString(), 176, 472, 57, 22);
+    TntEdit1->setReadOnly(true);
+    Label2 = label(card, "Label2", QStringLiteral("(Unicode Order $4E00=1)"), 43, 475);
+    lbGBnum = label(card, "lbGBnum", QString(), 280, 472);
     withFont(lbGBnum, pixelFont(sans, 15));
-    Label1 = label(this, "Label1", QStringLiteral("(GB Order from 6763)"), 319, 476);
+    Label1 = label(card, "Label1", QStringLiteral("(GB Order from 6763)"), 319, 476);
 
-    btPrev = button(this, "btPrev", QStringLiteral("Prev"), 24, 344, 73, 25);
-    TntButton4 = button(this, "TntButton4", QStringLiteral("GB Begin"), 24, 368, 73, 25);
-    TntButton10 = button(this, "TntButton10", QStringLiteral("Prev GBPage"), 24, 392, 73, 25);
-    TntButton6 = button(this, "TntButton6", QStringLiteral("Prev1000"), 24, 416, 73, 25);
-    TntButton5 = button(this, "TntButton5", QStringLiteral("Prev GBPage"), 24, 96, 73, 25);
-    btNext = button(this, "btNext", QStringLiteral("Next"), 360, 344, 73, 25);
-    TntButton1 = button(this, "TntButton1", QStringLiteral("Next10"), 360, 368, 73, 25);
-    TntButton9 = button(this, "TntButton9", QStringLiteral("Next GBPage"), 360, 392, 73, 25);
-    TntButton3 = button(this, "TntButton3", QStringLiteral("Next1000"), 360, 416, 73, 25);
-    TntButton2 = button(this, "TntButton2", QStringLiteral("Next GBPage"), 384, 96, 73, 25);
+    // 24 high on a 24-pixel pitch, so that neighbours do not overlap.
+    btPrev = button(card, "btPrev", QStringLiteral("Prev"), 24, 344, 73, 24);
+    TntButton4 = button(card, "TntButton4", QStringLiteral("GB Begin"), 24, 368, 73, 24);
+    TntButton10 = button(card, "TntButton10", QStringLiteral("Prev GBPage"), 24, 392, 73, 24);
+    TntButton6 = button(card, "TntButton6", QStringLiteral("Prev1000"), 24, 416, 73, 24);
+    TntButton5 = button(card, "TntButton5", QStringLiteral("Prev GBPage"), 24, 96, 73, 25);
+    btNext = button(card, "btNext", QStringLiteral("Next"), 360, 352, 73, 24);
+    TntButton1 = button(card, "TntButton1", QStringLiteral("Next10"), 360, 376, 73, 24);
+    TntButton9 = button(card, "TntButton9", QStringLiteral("Next GBPage"), 360, 400, 73, 24);
+    TntButton3 = button(card, "TntButton3", QStringLiteral("Next1000"), 360, 424, 73, 24);
+    TntButton2 = button(card, "TntButton2", QStringLiteral("Next GBPage"), 384, 96, 73, 25);
 
-    Myglyph = edit(this, "Myglyph", QStringLiteral("鱼"), 349, 46, 49, 44);
+    // Wide enough for a word of a few characters.
+    Myglyph = edit(card, "Myglyph", QStringLiteral("鱼"), 236, 40, 162, 44);
     Myglyph->setFont(pixelFont(QStringLiteral("NSimSun"), 36));
     // The platform's input method stays available here for typing a hanzi;
     // Qt has no portable request to switch a Chinese one on.
     Myglyph->setAttribute(Qt::WA_InputMethodEnabled, true);
-    TntButton7 = button(this, "TntButton7", QStringLiteral("Search"), 404, 47, 49, 43);
+    TntButton7 = button(card, "TntButton7", QStringLiteral("Search"), 404, 41, 49, 43);
 
-    lbCommand = label(this, "lbCommand", QStringLiteral("Command"), 488, 40);
-    edCommand = edit(this, "edCommand", QStringLiteral("Enter command here"), 488, 56, 329, 22);
-    btRun = button(this, "btRun", QStringLiteral("Run"), 823, 40, 42, 40);
-    TntLabel7 = label(this, "TntLabel7", QStringLiteral("English: "), 488, 88);
-    TntEdit2 = edit(this, "TntEdit2", QStringLiteral("TntEdit2"), 488, 104, 377, 22);
-    TntLabel8 = label(this, "TntLabel8", QStringLiteral("Indonesia"), 488, 132);
-    TntLabel8->hide();
-    TntEdit3 = edit(this, "TntEdit3", QStringLiteral("TntEdit3"), 488, 148, 329, 22);
-    TntEdit3->hide();
-    TntButton8 = button(this, "TntButton8", QStringLiteral("Apply"), 823, 147, 35, 25);
-    TntButton8->hide();
-    Label3 = label(this, "Label3", QStringLiteral("Dictionary Memo"), 491, 176);
-
-    Memo1 = new MemoView(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setGeometry(488, 192, 449, 297);
-    Memo1->setFont(pixelFont(sans, 13));
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setLines({QStringLiteral("Memo1")});
-
-    btMemoUp = button(this, "btMemoUp", QStringLiteral("UP"), 952, 192, 33, 25);
-    btMemoDown = button(this, "btMemoDown", QStringLiteral("DN"), 952, 224, 33, 25);
-    btEnlarge = button(this, "btEnlarge", QStringLiteral("Enlarge"), 787, 489, 75, 25);
-    btSaveMemo = button(this, "btSaveMemo", QStringLiteral("Save Dict Memo"), 592, 488, 89, 25);
-    btSaveMemo->hide();
-    btSaveAll = button(this, "btSaveAll", QStringLiteral("Save En Indo"), 688, 488, 89, 25);
-    btSaveAll->hide();
-    StatusMsg = label(this, "StatusMsg", QStringLiteral("Tavrel"), 8, 496);
-    withFont(StatusMsg, pixelFont(arial, 11));
-
-    btInitData = button(this, "btInitData", QStringLiteral("InitData"), 0, 0, 113, 33);
-    btShowProp = button(this, "btShowProp", QStringLiteral("Show Props"), 112, 0, 113, 33);
-    btGBSort = button(this, "btGBSort", QStringLiteral("gbSort"), 448, 0, 113, 33);
-    btShowGBGrid = button(this, "btShowGBGrid", QStringLiteral("ShowGBGrid"), 560, 0, 121, 33);
+    // Buttons of the loaders that stay out of sight.
+    btInitData = button(card, "btInitData", QStringLiteral("InitData"), 0, 0, 113, 33);
+    btShowProp = button(card, "btShowProp", QStringLiteral("Show Props"), 112, 0, 113, 33);
+    btGBSort = button(card, "btGBSort", QStringLiteral("gbSort"), 448, 0, 113, 33);
+    btShowGBGrid = button(card, "btShowGBGrid", QStringLiteral("ShowGBGrid"), 560, 0, 121, 33);
     btShowGBGrid->setFont(pixelFont(arial, 15));
     for (QPushButton *b : {btInitData, btShowProp, btGBSort, btShowGBGrid}) {
         b->hide();
         b->setEnabled(false);
     }
-    btReadCedic = button(this, "btReadCedic", QStringLiteral("ReadCedic"), 776, -1, 81, 33);
+
+    QWidget *const cmd = side;
+    lbCommand = label(cmd, "lbCommand", QStringLiteral("Command"), 0, 0);
+    edCommand = edit(cmd, "edCommand", QString(), 0, 0, 329, 22);
+    edCommand->setMinimumWidth(200);
+    btRun = button(cmd, "btRun", QStringLiteral("Run"), 0, 0, 42, 22);
+    TntLabel7 = label(cmd, "TntLabel7", QStringLiteral("English: "), 0, 0);
+    TntEdit2 = edit(cmd, "TntEdit2", QString(), 0, 0, 377, 22);
+    TntEdit2->setReadOnly(true);
+    TntLabel8 = label(cmd, "TntLabel8", QStringLiteral("Indonesia"), 0, 0);
+    TntLabel8->hide();
+    TntEdit3 = edit(cmd, "TntEdit3", QString(), 0, 0, 329, 22);
+    TntEdit3->hide();
+    TntButton8 = button(cmd, "TntButton8", QStringLiteral("Apply"), 0, 0, 35, 25);
+    TntButton8->hide();
+    Label3 = label(cmd, "Label3", QStringLiteral("Dictionary Memo"), 0, 0);
+
+    Memo1 = new MemoView(cmd);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setFont(pixelFont(sans, 13));
+    Memo1->setMinimumSize(300, 200);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // lines wrap
+
+    btMemoUp = button(cmd, "btMemoUp", QStringLiteral("UP"), 0, 0, 33, 25);
+    btMemoDown = button(cmd, "btMemoDown", QStringLiteral("DN"), 0, 0, 33, 25);
+    btEnlarge = button(cmd, "btEnlarge", QStringLiteral("Enlarge"), 0, 0, 75, 25);
+    btSaveMemo = button(cmd, "btSaveMemo", QStringLiteral("Save Dict Memo"), 0, 0, 89, 25);
+    btSaveMemo->hide();
+    btSaveAll = button(cmd, "btSaveAll", QStringLiteral("Save En Indo"), 0, 0, 89, 25);
+    btSaveAll->hide();
+    StatusMsg = label(this, "StatusMsg", QStringLiteral("Tavrel"), 0, 0);
+    withFont(StatusMsg, pixelFont(arial, 11));
+
+    btReadCedic = button(cmd, "btReadCedic", QStringLiteral("ReadCedic"), 0, 0, 81, 33);
     btReadCedic->setEnabled(false);
-    btDule = button(this, "btDule", QString(), 856, -1, 33, 33);
+    btDule = button(cmd, "btDule", QString(), 0, 0, 33, 33);
     btDule->setFont(pixelFont(QStringLiteral("Batang"), 21));
     btDule->setEnabled(false);
-    btAbout = button(this, "btAbout", QStringLiteral("About Tavrel"), 888, -1, 105, 33);
+    btAbout = button(cmd, "btAbout", QStringLiteral("About Tavrel"), 0, 0, 105, 33);
 
+    // The keypad: digits beside the command line, letters in a column of
+    // their own, each key keeping its size.
     struct Key {
         const char *name;
         const char *caption;
-        int x, y;
+        int row, col;
     };
-    static const Key keys[] = {
-        {"bt1", "1", 871, 41}, {"bt2", "2", 903, 41}, {"bt3", "3", 935, 41},
-        {"bt4", "4", 871, 76}, {"bt5", "5", 903, 76}, {"bt6", "6", 935, 76},
-        {"bt7", "7", 872, 110}, {"bt8", "8", 904, 110}, {"bt9", "9", 936, 110},
-        {"btX", "*", 872, 144}, {"bt0", "0", 904, 144}, {"btGT", "FC>", 937, 144},
-        {"Button1", "Button1", 1004, 41}, {"Button2", "Button1", 1038, 41}, {"Button3", "Button1", 1072, 41},
-        {"Button4", "Button1", 1004, 76}, {"Button5", "Button1", 1038, 76}, {"Button6", "Button1", 1072, 76},
-        {"Button7", "Button1", 1004, 116}, {"Button8", "Button1", 1038, 116}, {"Button9", "Button1", 1072, 116},
-        {"Button10", "Button1", 1004, 151}, {"Button11", "Button1", 1038, 151}, {"Button12", "Button1", 1072, 151},
-        {"Button31", "CMD", 1005, 191}, {"Button14", "Button1", 1038, 191}, {"Button15", "Button1", 1072, 191},
-        {"Button16", "Button1", 1004, 226}, {"Button17", "Button1", 1038, 226}, {"Button18", "Button1", 1072, 226},
-        {"Button19", "Button1", 1004, 266}, {"Button20", "Button1", 1038, 266}, {"Button21", "Button1", 1072, 266},
-        {"Button22", "Button1", 1004, 301}, {"Button23", "Button1", 1038, 301}, {"Button24", "Button1", 1072, 301},
-        {"Button25", "Button1", 1005, 341}, {"Button26", "Button1", 1039, 341}, {"Button27", "Button1", 1073, 341},
-        {"Button28", "Button1", 1005, 376}, {"Button29", "Button1", 1039, 376}, {"Button30", "Button1", 1073, 376},
+    static const Key digitKeys[] = {
+        {"bt1", "1", 0, 0}, {"bt2", "2", 0, 1}, {"bt3", "3", 0, 2},
+        {"bt4", "4", 1, 0}, {"bt5", "5", 1, 1}, {"bt6", "6", 1, 2},
+        {"bt7", "7", 2, 0}, {"bt8", "8", 2, 1}, {"bt9", "9", 2, 2},
+        {"btX", "*", 3, 0}, {"bt0", "0", 3, 1}, {"btGT", "FC>", 3, 2},
     };
-    for (const Key &k : keys)
-        keypad.push_back(button(this, k.name, QString::fromLatin1(k.caption), k.x, k.y, 34, 34));
-    keypad.push_back(button(this, "Button13", QStringLiteral("CLR"), 783, 34, 34, 20));
-}
-
-void TForm1::setKeypadCaptions()
-{
-    static const char *captions[30] = {"<BS", "G", "F", "D", "S", "A", "<WB", "H", "J", "K",
-                                       "L", "M", "CLR", "T", "R", "E", "W", "Q", "<PY", "Y",
-                                       "U", "I", "O", "P", "Z", "N", "B", "V", "C", "X"};
-    for (int i = 0; i < 30; ++i) {
-        auto *b = findChild<QPushButton *>(QStringLiteral("Button%1").arg(i + 1));
-        if (b)
-            b->setText(QString::fromLatin1(captions[i]));
+    static const char *letterCaptions[30] = {"<BS", "G", "F", "D", "S", "A", "<WB", "H", "J", "K",
+                                             "L", "M", "CLR", "T", "R", "E", "W", "Q", "<PY", "Y",
+                                             "U", "I", "O", "P", "Z", "N", "B", "V", "C", "X"};
+    auto *digitPad = new QGridLayout;
+    digitPad->setSpacing(0);
+    for (const Key &k : digitKeys) {
+        QPushButton *b = button(cmd, k.name, QString::fromLatin1(k.caption), 0, 0, 34, 34);
+        b->setFixedSize(34, 34);
+        digitPad->addWidget(b, k.row, k.col);
+        keypad.push_back(b);
     }
+    auto *letterPad = new QGridLayout;
+    letterPad->setSpacing(0);
+    for (int i = 0; i < 30; ++i) {
+        // Button13's place holds CMD (Button31); Button13 is CLR beside the
+        // command line.
+        const int number = i == 12 ? 31 : i + 1;
+        const char *caption = i == 12 ? "CMD" : letterCaptions[i];
+        const QByteArray name = "Button" + QByteArray::number(number);
+        QPushButton *b = button(cmd, name.constData(), QString::fromLatin1(caption), 0, 0, 34, 34);
+        b->setFixedSize(34, 34);
+        letterPad->addWidget(b, i / 3, i % 3);
+        keypad.push_back(b);
+    }
+    letterPad->setRowStretch(10, 1);
+    QPushButton *clear = button(cmd, "Button13", QStringLiteral("CLR"), 0, 0, 34, 22);
+    clear->setFixedSize(34, 22);
+    keypad.push_back(clear);
+
+    for (QPushButton *b : {btRun, btMemoUp, btMemoDown, btEnlarge, btSaveMemo, btSaveAll, btReadCedic, btDule, btAbout, TntButton8})
+        b->setFixedSize(b->size());
+
+    auto *topBar = new QHBoxLayout;
+    topBar->addStretch(1);
+    topBar->addWidget(btReadCedic);
+    topBar->addWidget(btDule);
+    topBar->addWidget(btAbout);
+
+    auto *commandRow = new QHBoxLayout;
+    commandRow->addWidget(edCommand, 1);
+    commandRow->addWidget(clear);
+    commandRow->addWidget(btRun);
+    auto *indonesianRow = new QHBoxLayout;
+    indonesianRow->addWidget(TntEdit3, 1);
+    indonesianRow->addWidget(TntButton8);
+    auto *fields = new QVBoxLayout;
+    fields->setSpacing(2);
+    fields->addWidget(lbCommand);
+    fields->addLayout(commandRow);
+    fields->addSpacing(6);
+    fields->addWidget(TntLabel7);
+    fields->addWidget(TntEdit2);
+    fields->addWidget(TntLabel8);
+    fields->addLayout(indonesianRow);
+    fields->addStretch(1);
+
+    auto *memoButtons = new QVBoxLayout;
+    memoButtons->addWidget(btMemoUp);
+    memoButtons->addWidget(btMemoDown);
+    memoButtons->addStretch(1);
+    auto *bottomRow = new QHBoxLayout;
+    bottomRow->addStretch(1);
+    bottomRow->addWidget(btSaveMemo);
+    bottomRow->addWidget(btSaveAll);
+    bottomRow->addWidget(btEnlarge);
+
+    auto *commandArea = new QGridLayout;
+    commandArea->setHorizontalSpacing(8);
+    commandArea->addLayout(fields, 0, 0);
+    commandArea->addLayout(digitPad, 0, 1, Qt::AlignTop);
+    commandArea->addWidget(Label3, 1, 0);
+    commandArea->addWidget(Memo1, 2, 0);
+    commandArea->addLayout(memoButtons, 2, 1);
+    commandArea->addLayout(bottomRow, 3, 0);
+    commandArea->setRowStretch(2, 1);
+    commandArea->setColumnStretch(0, 1);
+
+    auto *body = new QHBoxLayout;
+    body->addLayout(commandArea, 1);
+    body->addLayout(letterPad);
+    auto *sideBox = new QVBoxLayout(side);
+    sideBox->setContentsMargins(0, 4, 0, 0);
+    sideBox->addLayout(topBar);
+    sideBox->addLayout(body, 1);
+
+    auto *columns = new QHBoxLayout;
+    columns->setSpacing(8);
+    columns->addWidget(cardPanel, 0, Qt::AlignTop);
+    columns->addWidget(side, 1);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 0, 8, 4);
+    outer->setSpacing(2);
+    outer->addLayout(columns, 1);
+    outer->addWidget(StatusMsg);
+    resize(1120, 560);
 }

@@ -22,82 +22,211 @@ MemoView::MemoView(QWidget *parent)
 void MemoView::setLines(const QStringList &lines)
 {
     m_lines = lines;
-    m_widest = -1;
+    m_anchor = m_current = -1;
     verticalScrollBar()->setValue(0);
-    horizontalScrollBar()->setValue(0);
-    updateVerticalRange();
+    m_rangeStale = true;
     viewport()->update();
+}
+
+QRect MemoView::textRect() const
+{
+    return viewport()->rect().adjusted(kMargin, kMargin, -kMargin, -kMargin);
+}
+
+std::vector<std::pair<int, QRect>> MemoView::visibleLines() const
+{
+    std::vector<std::pair<int, QRect>> out;
+    const QRect area = textRect();
+    const QFontMetrics fm = fontMetrics();
+    int y = area.top();
+    for (int i = verticalScrollBar()->value(); i < m_lines.size() && y < area.bottom(); ++i) {
+        const QRect r = fm.boundingRect(QRect(area.left(), y, std::max(1, area.width()), 100000),
+                                        Qt::TextWordWrap, m_lines[i]);
+        const int h = std::max(r.height(), fm.lineSpacing());
+        out.emplace_back(i, QRect(area.left(), y, area.width(), h));
+        y += h;
+    }
+    return out;
+}
+
+void MemoView::ensureVerticalRange()
+{
+    if (m_rangeStale)
+        updateVerticalRange();
 }
 
 void MemoView::updateVerticalRange()
 {
-    const int spacing = fontMetrics().lineSpacing();
-    const int visible = std::max(1, (viewport()->height() - kMargin) / std::max(1, spacing));
-    verticalScrollBar()->setPageStep(visible);
-    verticalScrollBar()->setRange(0, std::max(0, int(m_lines.size()) - visible));
-}
-
-void MemoView::updateHorizontalRange()
-{
-    if (m_widest < 0) {
-        const QFontMetrics fm = fontMetrics();
-        m_widest = 0;
-        for (const QString &line : m_lines)
-            m_widest = std::max(m_widest, fm.horizontalAdvance(line));
+    m_rangeStale = false;
+    // The range ends where the last lines just fill the view; wrapped lines
+    // count as one step each, so measure back from the end.
+    const QRect area = textRect();
+    const QFontMetrics fm = fontMetrics();
+    int used = 0, first = int(m_lines.size());
+    while (first > 0) {
+        const QRect r = fm.boundingRect(QRect(0, 0, std::max(1, area.width()), 100000), Qt::TextWordWrap, m_lines[first - 1]);
+        used += std::max(r.height(), fm.lineSpacing());
+        if (used > area.height())
+            break;
+        --first;
     }
-    const int width = viewport()->width();
-    horizontalScrollBar()->setPageStep(width);
-    horizontalScrollBar()->setSingleStep(fontMetrics().averageCharWidth() * 4);
-    horizontalScrollBar()->setRange(0, std::max(0, m_widest + 2 * kMargin - width));
+    const int spacing = std::max(1, fm.lineSpacing());
+    verticalScrollBar()->setPageStep(std::max(1, area.height() / spacing));
+    verticalScrollBar()->setRange(0, first);
 }
 
 void MemoView::paintEvent(QPaintEvent *)
 {
-    updateHorizontalRange();
+    ensureVerticalRange();
     QPainter p(viewport());
-    p.setPen(palette().color(QPalette::Text));
-    const QFontMetrics fm = fontMetrics();
-    const int spacing = fm.lineSpacing();
-    const int x = kMargin - horizontalScrollBar()->value();
-    int y = kMargin + fm.ascent();
-    for (qsizetype i = verticalScrollBar()->value(); i < m_lines.size() && y - fm.ascent() < viewport()->height(); ++i) {
-        p.drawText(x, y, m_lines[i]);
-        y += spacing;
+    const QPalette pal = palette();
+    const int low = std::min(m_anchor, m_current), high = std::max(m_anchor, m_current);
+    for (const auto &[i, r] : visibleLines()) {
+        const bool selected = low >= 0 && i >= low && i <= high;
+        if (selected)
+            p.fillRect(r.adjusted(-kMargin / 2, 0, kMargin / 2, 0), pal.brush(QPalette::Highlight));
+        p.setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        p.drawText(r, Qt::TextWordWrap, m_lines[i]);
+        if (i == m_current && hasFocus()) {
+            p.setPen(QPen(pal.color(QPalette::Highlight).darker(), 1, Qt::DotLine));
+            p.drawRect(r.adjusted(-kMargin / 2, 0, kMargin / 2 - 1, -1));
+        }
     }
 }
 
 void MemoView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    updateVerticalRange();
+    m_rangeStale = true;
 }
 
 void MemoView::changeEvent(QEvent *event)
 {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        m_widest = -1;
-        updateVerticalRange();
+        m_rangeStale = true;
         viewport()->update();
     }
 }
 
+bool MemoView::event(QEvent *event)
+{
+    // Page keys scroll the memo while it has the focus, not the window's
+    // shortcuts.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+int MemoView::lineAt(QPoint pos) const
+{
+    for (const auto &[i, r] : visibleLines())
+        if (pos.y() >= r.top() && pos.y() <= r.bottom())
+            return i;
+    return -1;
+}
+
+void MemoView::selectLines(int anchor, int current)
+{
+    ensureVerticalRange();
+    const int last = int(m_lines.size()) - 1;
+    m_anchor = std::clamp(anchor, -1, last);
+    m_current = std::clamp(current, -1, last);
+    if (m_current >= 0) {
+        // Keep the current line in view.
+        QScrollBar *v = verticalScrollBar();
+        if (m_current < v->value())
+            v->setValue(m_current);
+        auto fullyShown = [this] {
+            for (const auto &[i, r] : visibleLines())
+                if (i == m_current)
+                    return r.bottom() <= textRect().bottom();
+            return false;
+        };
+        while (v->value() < v->maximum() && v->value() < m_current && !fullyShown())
+            v->setValue(v->value() + 1);
+    }
+    viewport()->update();
+}
+
+QStringList MemoView::selectedLines() const
+{
+    if (m_anchor < 0 || m_current < 0)
+        return {};
+    const int low = std::min(m_anchor, m_current), high = std::max(m_anchor, m_current);
+    return m_lines.mid(low, high - low + 1);
+}
+
+void MemoView::moveCurrent(int line, bool extend)
+{
+    if (m_lines.isEmpty())
+        return;
+    line = std::clamp(line, 0, int(m_lines.size()) - 1);
+    selectLines(extend && m_anchor >= 0 ? m_anchor : line, line);
+}
+
 void MemoView::keyPressEvent(QKeyEvent *event)
 {
+    ensureVerticalRange();
     if (event->matches(QKeySequence::Copy)) {
-        copyAll();
+        copySelection();
         return;
     }
+    if (event->matches(QKeySequence::SelectAll)) {
+        if (!m_lines.isEmpty())
+            selectLines(0, int(m_lines.size()) - 1);
+        return;
+    }
+    const bool extend = event->modifiers() & Qt::ShiftModifier;
+    const int from = m_current < 0 ? verticalScrollBar()->value() - 1 : m_current;
     QScrollBar *v = verticalScrollBar();
     switch (event->key()) {
-    case Qt::Key_Up: v->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
-    case Qt::Key_Down: v->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
+    case Qt::Key_Up: moveCurrent(m_current < 0 ? v->value() : from - 1, extend); break;
+    case Qt::Key_Down: moveCurrent(m_current < 0 ? v->value() : from + 1, extend); break;
     case Qt::Key_PageUp: v->triggerAction(QAbstractSlider::SliderPageStepSub); break;
     case Qt::Key_PageDown: v->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
-    case Qt::Key_Home: v->setValue(0); break;
-    case Qt::Key_End: v->setValue(v->maximum()); break;
+    case Qt::Key_Home: moveCurrent(0, extend); break;
+    case Qt::Key_End: moveCurrent(int(m_lines.size()) - 1, extend); break;
     default: QAbstractScrollArea::keyPressEvent(event);
     }
+}
+
+void MemoView::mousePressEvent(QMouseEvent *event)
+{
+    setFocus(Qt::MouseFocusReason);
+    if (event->button() == Qt::LeftButton) {
+        const int line = lineAt(event->position().toPoint());
+        if (line >= 0)
+            moveCurrent(line, event->modifiers() & Qt::ShiftModifier);
+        else
+            selectLines(-1, -1);
+    } else if (event->button() == Qt::RightButton) {
+        const int line = lineAt(event->position().toPoint());
+        if (line >= 0 && !selectedLines().contains(m_lines[line]))
+            moveCurrent(line, false);
+    }
+    QAbstractScrollArea::mousePressEvent(event);
+}
+
+void MemoView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (event->buttons() & Qt::LeftButton) {
+        const int line = lineAt(event->position().toPoint());
+        if (line >= 0)
+            moveCurrent(line, true);
+    }
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void MemoView::wheelEvent(QWheelEvent *event)
+{
+    ensureVerticalRange();
+    QAbstractScrollArea::wheelEvent(event);
 }
 
 void MemoView::mouseDoubleClickEvent(QMouseEvent *event)
@@ -106,14 +235,47 @@ void MemoView::mouseDoubleClickEvent(QMouseEvent *event)
     emit doubleClicked();
 }
 
+QString MemoView::headword(const QString &line)
+{
+    const QStringList fields = line.split(u' ', Qt::SkipEmptyParts);
+    if (fields.isEmpty())
+        return QString();
+    bool number = false;
+    fields[0].toInt(&number);
+    if (number)
+        return fields.size() > 1 ? fields[1] : QString();
+    return fields[0];
+}
+
+void MemoView::fillMenu(QMenu &menu, int line)
+{
+    const QString text = line >= 0 ? m_lines[line] : QString();
+    const QString head = headword(text);
+    auto add = [&](const char *name, const QString &caption, auto &&f, bool enabled) {
+        QAction *a = menu.addAction(caption, this, f);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setEnabled(enabled);
+    };
+    add("memoCopy", tr("Copy"), [this] { copySelection(); }, !selectedLines().isEmpty());
+    add("memoCopyLine", tr("Copy line"), [text] { QApplication::clipboard()->setText(text); }, !text.isEmpty());
+    add("memoCopyHeadword", tr("Copy headword"), [head] { QApplication::clipboard()->setText(head); }, !head.isEmpty());
+    const QString first = head.isEmpty() ? QString() : head.left(head[0].isHighSurrogate() ? 2 : 1);
+    add("memoLookUp", first.isEmpty() ? tr("Look up") : tr("Look up %1").arg(first), [this, first] { emit lookUp(first); },
+        !first.isEmpty());
+}
+
 void MemoView::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu menu(this);
-    menu.addAction(tr("Copy"), this, &MemoView::copyAll)->setEnabled(!m_lines.isEmpty());
+    menu.setObjectName(QStringLiteral("memoMenu"));
+    const int line = event->reason() == QContextMenuEvent::Mouse ? lineAt(event->pos()) : m_current;
+    fillMenu(menu, line);
     menu.exec(event->globalPos());
 }
 
-void MemoView::copyAll() const
+void MemoView::copySelection() const
 {
-    QApplication::clipboard()->setText(toPlainText());
+    const QStringList lines = selectedLines();
+    if (!lines.isEmpty())
+        QApplication::clipboard()->setText(lines.join(u'\n'));
 }

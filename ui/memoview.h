@@ -1,11 +1,16 @@
 // A read-only, line-oriented text view for the dictionary memo. It keeps
 // its lines and shapes only what it paints, so refilling it on every change
-// of character costs next to nothing; the widest line sets the horizontal
-// range when the view is next painted.
+// of character costs next to nothing. Long lines wrap at the view's width;
+// the vertical scroll bar counts lines. Whole lines are selected with the
+// mouse or the keyboard, and Ctrl+C copies them.
 #pragma once
 
 #include <QAbstractScrollArea>
 #include <QStringList>
+#include <utility>
+#include <vector>
+
+class QMenu;
 
 class MemoView : public QAbstractScrollArea {
     Q_OBJECT
@@ -17,22 +22,47 @@ public:
     void clear() { setLines({}); }
     QString toPlainText() const { return m_lines.join(u'\n'); }
 
+    // Selected lines, from the anchor to the current line.
+    void selectLines(int anchor, int current);
+    QStringList selectedLines() const;
+    int currentLine() const { return m_current; }
+    // The line at a point of the viewport, or -1.
+    int lineAt(QPoint viewportPos) const;
+    // A dictionary line's first headword; a result line's glyph.
+    static QString headword(const QString &line);
+
 signals:
     void doubleClicked();
+    // The user asked to look up a character from a line.
+    void lookUp(const QString &glyph);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    // The lines on show from the scroll position, each with its wrapped
+    // rectangle in viewport coordinates.
+    std::vector<std::pair<int, QRect>> visibleLines() const;
+    QRect textRect() const;
+    // The scroll range costs shaping the last lines, so it is worked out
+    // only when something needs it: a paint, a key, the mouse.
     void updateVerticalRange();
-    void updateHorizontalRange();
-    void copyAll() const;
+    void ensureVerticalRange();
+    void moveCurrent(int line, bool extend);
+    void copySelection() const;
+    void fillMenu(QMenu &menu, int line);
 
     QStringList m_lines;
-    int m_widest = -1; // widest line in pixels; -1 until measured
+    int m_anchor = -1;
+    int m_current = -1;
+    bool m_rangeStale = true;
 };

@@ -17,6 +17,7 @@ GbPageGrid::GbPageGrid(QWidget *parent)
     horizontalHeader()->setDefaultSectionSize(24);
     verticalHeader()->setDefaultSectionSize(24);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setTabKeyNavigation(false); // Tab moves on to the next control
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -87,8 +88,10 @@ void TForm1::showGBGrid()
     const QString page = TntLabel1->text().left(2);
     setCaption(lbGBPage, QStringLiteral("GB Page : ") + page);
     const QByteArray pageBytes = page.toLatin1();
-    if (pageBytes == lastGridPage)
+    if (pageBytes == lastGridPage) {
+        markCurrentCell();
         return;
+    }
     lastGridPage = pageBytes;
     const QSignalBlocker block(CharsGrid);
     CharsGrid->setRowCount(7);
@@ -114,8 +117,28 @@ void TForm1::showGBGrid()
             const QString u4 = u.leftJustified(4, QChar(0), true);
             const char16_t ch = char16_t(hexDigitValue(u4[0]) * 4096 + hexDigitValue(u4[1]) * 256 + hexDigitValue(u4[2]) * 16 + hexDigitValue(u4[3]));
             CharsGrid->setCell(c, r, QString(QChar(ch)));
+            // Cells between the characters can never be chosen.
+            const bool filler = u == u"3007" || u == u"3036";
+            const Qt::ItemFlags flags = filler ? Qt::NoItemFlags : Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+            if (QTableWidgetItem *it = CharsGrid->item(r, c); it->flags() != flags)
+                it->setFlags(flags);
         }
     }
+    markCurrentCell();
+}
+
+void TForm1::markCurrentCell()
+{
+    const QSignalBlocker block(CharsGrid);
+    const QString code = TntLabel1->text();
+    const int trail = code.size() == 4 ? code.mid(2).toInt(nullptr, 16) - 0xA0 : -1;
+    if (trail < 0 || trail >= 96 || code.left(2) != QString::fromLatin1(lastGridPage)) {
+        CharsGrid->clearSelection();
+        CharsGrid->setCurrentCell(-1, -1);
+        return;
+    }
+    if (CharsGrid->currentRow() != trail / 16 + 1 || CharsGrid->currentColumn() != trail % 16 + 1)
+        CharsGrid->setCurrentCell(trail / 16 + 1, trail % 16 + 1);
 }
 
 void TForm1::CharsGridClick()

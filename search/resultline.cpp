@@ -1,0 +1,79 @@
+#include "resultline.h"
+
+#include "tables.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kGlossLength = 30;
+
+bool validRow(int row)
+{
+    return row >= 1 && row <= kGbChars;
+}
+
+} // namespace
+
+QString cutAtWord(const QString &text, int limit)
+{
+    const QString t = text.simplified();
+    if (t.size() <= limit)
+        return t;
+    qsizetype cut = limit;
+    while (cut > 0 && t[cut] != u' ')
+        --cut;
+    if (cut == 0)
+        cut = limit; // one long word: cut inside it
+    QString head = t.left(cut);
+    while (!head.isEmpty() && (head.back() == u' ' || head.back() == u',' || head.back() == u';'))
+        head.chop(1);
+    return head + QChar(0x2026);
+}
+
+QString resultLine(int number, int row)
+{
+    QString line = QString::number(number);
+    if (!validRow(row))
+        return line;
+    const gbDBrec &rec = gbDatabase[row];
+    // The main reading: all of the field when it holds one.
+    const QStringView reading = QStringView(rec.py).left(rec.py.indexOf(u'-'));
+    const QString gloss = cutAtWord(rec.english, kGlossLength);
+    line.reserve(line.size() + rec.gbUCGlyph.size() + reading.size() + gloss.size() + 3);
+    for (QStringView part : {QStringView(rec.gbUCGlyph), reading, QStringView(gloss)})
+        if (!part.isEmpty())
+            line.append(u' ').append(part);
+    return line;
+}
+
+int commonness(int row)
+{
+    if (!validRow(row))
+        return 0;
+    const gbDBrec &rec = gbDatabase[row];
+    // Wubi gives its shortest codes to the commonest characters: one letter
+    // to the top 25, two to some 600 more.
+    qsizetype shortest = 5;
+    for (QStringView code : QStringView(rec.wubi).split(u'-', Qt::SkipEmptyParts))
+        shortest = std::min(shortest, code.size());
+    // Level 1 of GB2312 (the 3755 common characters) runs from B0A1 to D7F9.
+    const bool level1 = rec.gbcode.size() == 4 && rec.gbcode >= u"B0A1" && rec.gbcode < u"D8A1";
+    const QString &lines = gbCedictTable[row].explainWS;
+    const int count = lines.isEmpty() ? 0 : int(QStringView(lines).count(u"<<<<")) + 1;
+    return int(5 - shortest) * 10'000'000 + (level1 ? 1'000'000 : 0) + std::min(count, 999'999);
+}
+
+std::vector<int> commonestFirst(std::vector<int> rows)
+{
+    std::vector<std::pair<int, int>> keyed;
+    keyed.reserve(rows.size());
+    for (int r : rows)
+        keyed.emplace_back(-commonness(r), r);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i] = keyed[i].second;
+    return rows;
+}

@@ -1,0 +1,22 @@
+// One line of a search result list, and the order of the hits in it.
+#pragma once
+
+#include <QString>
+#include <vector>
+
+// "3 学 xue2 learn; study": number, glyph, main reading, the start of the
+// gloss cut at a word boundary. row is a gbDatabase row.
+QString resultLine(int number, int row);
+
+// Higher for a commoner character: a shorter wubi code first (wubi keeps its
+// short codes for common characters), then the first GB2312 level (the 3755
+// common characters) before the second, then more dictionary lines before
+// fewer.
+int commonness(int row);
+
+// The rows, commonest first; rows equally common keep their order.
+std::vector<int> commonestFirst(std::vector<int> rows);
+
+// The text cut to at most `limit` characters at a word boundary, with an
+// ellipsis when something was cut.
+QString cutAtWord(const QString &text, int limit);
