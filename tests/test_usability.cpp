@@ -88,10 +88,11 @@ QList<std::pair<QWidget *, QRect>> TestUsability::shownControls() const
         if (!w->isVisible() || !(qobject_cast<QAbstractButton *>(w) || qobject_cast<QLabel *>(w) ||
                                  qobject_cast<QLineEdit *>(w) || qobject_cast<QAbstractScrollArea *>(w)))
             continue;
-        // Parts of a control (a scroll area's viewport, say) are not controls.
+        // Parts of a control (a scroll area's viewport, say, or the stroke
+        // player on the big glyph) are not controls of their own.
         bool part = false;
         for (QWidget *p = w->parentWidget(); p && p != m_form.get(); p = p->parentWidget())
-            part = part || qobject_cast<QAbstractScrollArea *>(p);
+            part = part || qobject_cast<QAbstractScrollArea *>(p) || qobject_cast<QAbstractButton *>(p);
         if (!part)
             out.append({w, QRect(w->mapTo(m_form.get(), QPoint(0, 0)), w->size())});
     }
