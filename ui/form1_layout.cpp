@@ -194,6 +194,11 @@ void TForm1::buildControls()
     for (const Key &k : keys)
         keypad.push_back(button(this, k.name, QString::fromLatin1(k.caption), k.x, k.y, 34, 34));
     keypad.push_back(button(this, "Button13", QStringLiteral("CLR"), 783, 34, 34, 20));
+
+    btBack = button(this, "btBack", QStringLiteral("◀ Back"), 150, 48, 60, 25);
+    btForward = button(this, "btForward", QStringLiteral("Forward ▶"), 214, 48, 72, 25);
+    btSpeak = button(this, "btSpeak", QStringLiteral("Speak"), 316, 336, 42, 25);
+    buildSoundAndHistoryControls();
 }
 
 void TForm1::setKeypadCaptions()

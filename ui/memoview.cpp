@@ -110,7 +110,17 @@ void MemoView::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu menu(this);
     menu.addAction(tr("Copy"), this, &MemoView::copyAll)->setEnabled(!m_lines.isEmpty());
+    emit contextMenuOpening(&menu, lineAt(event->pos()));
     menu.exec(event->globalPos());
+}
+
+QString MemoView::lineAt(const QPoint &viewportPos) const
+{
+    const int spacing = std::max(1, fontMetrics().lineSpacing());
+    if (viewportPos.y() < kMargin)
+        return {};
+    const qsizetype i = verticalScrollBar()->value() + (viewportPos.y() - kMargin) / spacing;
+    return i < m_lines.size() ? m_lines[i] : QString();
 }
 
 void MemoView::copyAll() const

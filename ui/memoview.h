@@ -7,6 +7,8 @@
 #include <QAbstractScrollArea>
 #include <QStringList>
 
+class QMenu;
+
 class MemoView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -17,8 +19,14 @@ public:
     void clear() { setLines({}); }
     QString toPlainText() const { return m_lines.join(u'\n'); }
 
+    // The line at a point of the viewport; empty below the last line.
+    QString lineAt(const QPoint &viewportPos) const;
+
 signals:
     void doubleClicked();
+    // The context menu is about to open over a line (empty when over none);
+    // the window adds its own actions for that line.
+    void contextMenuOpening(QMenu *menu, const QString &line);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QDir>
+#include <QSettings>
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
@@ -89,6 +90,9 @@ Workdir::Workdir()
     QDir(m_dir.path()).mkpath(QStringLiteral("table"));
     QDir(m_dir.path()).mkpath(QStringLiteral("chid"));
     QDir::setCurrent(m_dir.path());
+    // The window remembers things for the next start; each folder starts
+    // as a fresh user would, and the tester's own settings stay untouched.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, path(QStringLiteral("config")));
 }
 
 Workdir::~Workdir()
