@@ -92,7 +92,7 @@ Workdir::Workdir()
     QDir::setCurrent(m_dir.path());
     // The window remembers things for the next start; each folder starts
     // as a fresh user would, and the tester's own settings stay untouched.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, path(QStringLiteral("config")));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
 }
 
 Workdir::~Workdir()
