@@ -44,6 +44,13 @@ int engineRate(QString &error)
 
 } // namespace
 
+QString loadSpeechEngine()
+{
+    QString error;
+    engineRate(error);
+    return error;
+}
+
 QString speechVoiceName()
 {
     return QStringLiteral("espeak-ng %1").arg(QLatin1String(kVoice));

@@ -19,5 +19,10 @@ struct Speech {
 // process.
 Speech synthesizePinyin(const QString &syllables);
 
+// Loads the engine and its voice now rather than on the first synthesis
+// (that first load takes tens of milliseconds, more from a cold disk).
+// Returns the failure's message, or an empty text.
+QString loadSpeechEngine();
+
 // The engine's name and voice, for messages.
 QString speechVoiceName();

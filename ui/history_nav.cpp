@@ -5,6 +5,7 @@
 #include "lookup_index.h"
 #include "memoview.h"
 #include "speechplayer.h"
+#include "synth.h"
 #include "tables.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QMouseEvent>
 #include <QSettings>
 #include <QShortcut>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -58,6 +60,8 @@ void TForm1::buildSoundAndHistoryControls()
     const QString noSound = m_speech->unavailableReason();
     btSpeak->setEnabled(noSound.isEmpty());
     btSpeak->setToolTip(noSound.isEmpty() ? QStringLiteral("Speak the character's main reading (Ctrl+R)") : noSound);
+    if (noSound.isEmpty()) // the engine loads once the window is up, not on the first press
+        QTimer::singleShot(500, this, [] { loadSpeechEngine(); });
 }
 
 void TForm1::updateHistoryButtons()
