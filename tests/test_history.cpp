@@ -194,6 +194,21 @@ void TestHistory::restartShowsLastCharacter()
     QCOMPARE(gbIdx, 96);
     m_form.reset();
 
+    // A start whose database fails to load forgets nothing.
+    QVERIFY(QFile::rename(m_dir->path(u"table/gbdataenc.txt"_qs), m_dir->path(u"away.txt"_qs)));
+    QStringList messages;
+    TForm1::setMessageSink([&messages](const QString &text) { messages << text; });
+    resetTables();
+    m_form = std::make_unique<TForm1>();
+    TForm1::setMessageSink({});
+    QVERIFY(!messages.isEmpty());
+    m_form.reset();
+    QVERIFY(QFile::rename(m_dir->path(u"away.txt"_qs), m_dir->path(u"table/gbdataenc.txt"_qs)));
+    resetTables();
+    start();
+    QCOMPARE(gbIdx, 96);
+    m_form.reset();
+
     // A remembered code the table no longer holds starts at the first.
     QSettings(QSettings::NativeFormat, QSettings::UserScope, u"Tavrel"_qs, u"Tavrel"_qs)
         .setValue(u"history/lastShown"_qs, u"ZZZZ"_qs);
