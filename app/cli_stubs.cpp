@@ -20,8 +20,3 @@ int cliRecognize(const QString &, bool, QTextStream &, QTextStream &err)
 {
     return notAvailable("--recognize", err);
 }
-
-int cliSpeak(const QString &, const QString &, QTextStream &, QTextStream &err)
-{
-    return notAvailable("--speak", err);
-}

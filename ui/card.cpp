@@ -102,6 +102,7 @@ void TForm1::ShowProps()
     btMemoDown->setVisible(m > memoPageSize);
     entryCount = m;
     showGBGrid();
+    recordShown();
 }
 
 void TForm1::btShowPropClick()

@@ -104,6 +104,7 @@ void TForm1::connectHandlers()
     connect(edCommand, &QLineEdit::returnPressed, this, &TForm1::btRunClick);
     connect(Myglyph, &QLineEdit::returnPressed, this, &TForm1::TntButton7Click);
     edCommand->installEventFilter(this);
+    connectSoundAndHistory();
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
@@ -201,6 +202,7 @@ void TForm1::FormCreate()
     m_startNotes = nullptr;
     if (!notes.isEmpty())
         showError(notes.join(QStringLiteral("\n\n")));
+    restoreLastShown();
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

@@ -8,10 +8,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
+#include "history.h"
 #include <functional>
 #include <vector>
 
 class GbPageGrid;
+class QMenu;
+class QSettings;
+class SpeechPlayer;
 class MemoView;
 class StrokePanel;
 class TformEnlarge;
@@ -85,6 +89,14 @@ public:
     StrokePanel *strokePanel; // stroke order, on the big glyph's face
     std::vector<QPushButton *> keypad; // the 43 keys of the on-screen keypad
 
+    // Sound and history: Speak (Ctrl+R), Back (Alt+Left), Forward (Alt+Right).
+    QPushButton *btSpeak, *btBack, *btForward;
+    void btSpeakClick();
+    void btBackClick();
+    void btForwardClick();
+    // Adds "Speak line" for a memo line to a context menu.
+    void addSpeakLineAction(QMenu *menu, const QString &line);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -123,6 +135,20 @@ private:
     void showRow(int row);
     void putWordLinesFirst(const QString &word);
     void showHelp();
+
+    // Sound and history.
+    void buildSoundAndHistoryControls();
+    void connectSoundAndHistory();
+    void speakSyllables(const std::function<QString()> &syllables);
+    void recordShown();        // after every change of the card
+    void restoreLastShown();   // at the end of start-up
+    void moveInHistory(int position);
+    void updateHistoryButtons();
+    SpeechPlayer *m_speech = nullptr;
+    QSettings *m_settings = nullptr; // the last character shown, for the next start
+    History m_history;
+    bool m_historyReady = false; // start-up over: record and remember
+    bool m_movingInHistory = false;
 
     TformEnlarge *m_enlarge = nullptr;
     QStringList *m_startNotes = nullptr; // messages held back during start-up

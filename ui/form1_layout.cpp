@@ -305,4 +305,9 @@ void TForm1::buildControls()
     outer->addLayout(columns, 1);
     outer->addWidget(StatusMsg);
     resize(1120, 560);
+
+    btBack = button(card, "btBack", QStringLiteral("◀ Back"), 24, 64, 60, 24);
+    btForward = button(card, "btForward", QStringLiteral("Forward ▶"), 88, 64, 72, 24);
+    btSpeak = button(card, "btSpeak", QStringLiteral("Speak"), 316, 432, 42, 24);
+    buildSoundAndHistoryControls();
 }

@@ -270,6 +270,7 @@ void MemoView::contextMenuEvent(QContextMenuEvent *event)
     menu.setObjectName(QStringLiteral("memoMenu"));
     const int line = event->reason() == QContextMenuEvent::Mouse ? lineAt(event->pos()) : m_current;
     fillMenu(menu, line);
+    emit contextMenuOpening(&menu, line >= 0 && line < m_lines.size() ? m_lines[line] : QString());
     menu.exec(event->globalPos());
 }
 

@@ -35,6 +35,9 @@ signals:
     void doubleClicked();
     // The user asked to look up a character from a line.
     void lookUp(const QString &glyph);
+    // The context menu is about to open over a line (empty when over none);
+    // the window adds its own actions for that line.
+    void contextMenuOpening(QMenu *menu, const QString &line);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

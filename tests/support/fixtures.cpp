@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QDir>
 #include <QDateTime>
+#include <QSettings>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -92,6 +93,9 @@ Workdir::Workdir()
     QDir(m_dir.path()).mkpath(QStringLiteral("table"));
     QDir(m_dir.path()).mkpath(QStringLiteral("chid"));
     QDir::setCurrent(m_dir.path());
+    // The window remembers things for the next start; each folder starts
+    // as a fresh user would, and the tester's own settings stay untouched.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
 }
 
 Workdir::~Workdir()

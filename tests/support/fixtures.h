@@ -39,6 +39,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QTemporaryDir m_settings; // the user's settings, apart from the files the tests compare
     QString m_previous;
 };
 

@@ -1,0 +1,26 @@
+#include "history.h"
+
+void History::visit(int position)
+{
+    if (current() == position)
+        return;
+    m_entries.resize(m_at + 1);
+    m_entries.push_back(position);
+    if (int(m_entries.size()) > kLimit)
+        m_entries.erase(m_entries.begin());
+    m_at = int(m_entries.size()) - 1;
+}
+
+int History::back()
+{
+    if (!canGoBack())
+        return 0;
+    return m_entries[--m_at];
+}
+
+int History::forward()
+{
+    if (!canGoForward())
+        return 0;
+    return m_entries[++m_at];
+}
