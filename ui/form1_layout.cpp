@@ -242,7 +242,12 @@ void TForm1::buildControls()
     for (QPushButton *b : {btRun, btMemoUp, btMemoDown, btEnlarge, btSaveMemo, btSaveAll, btReadCedic, btDule, btAbout, TntButton8})
         b->setFixedSize(b->size());
 
+    // Back and Forward lead the top bar, where a browser keeps them.
+    btBack = button(side, "btBack", QStringLiteral("◀ Back"), 0, 0, 64, 25);
+    btForward = button(side, "btForward", QStringLiteral("Forward ▶"), 0, 0, 76, 25);
     auto *topBar = new QHBoxLayout;
+    topBar->addWidget(btBack);
+    topBar->addWidget(btForward);
     topBar->addStretch(1);
     topBar->addWidget(btReadCedic);
     topBar->addWidget(btDule);
@@ -306,8 +311,6 @@ void TForm1::buildControls()
     outer->addWidget(StatusMsg);
     resize(1120, 560);
 
-    btBack = button(card, "btBack", QStringLiteral("◀ Back"), 24, 64, 60, 24);
-    btForward = button(card, "btForward", QStringLiteral("Forward ▶"), 88, 64, 72, 24);
-    btSpeak = button(card, "btSpeak", QStringLiteral("Speak"), 316, 432, 42, 24);
+    btSpeak = button(card, "btSpeak", QStringLiteral("Speak"), 316, 404, 42, 24);
     buildSoundAndHistoryControls();
 }
