@@ -13,6 +13,7 @@ namespace {
 const QString kPrompts[] = {
     QStringLiteral("Enter command here"), QStringLiteral("Enter pinyin here"), QStringLiteral("Enter wubi here"),
     QStringLiteral("Enter FourCorner here"), QStringLiteral("Enter fourcorner here"),
+    QStringLiteral("Enter English here"),
 };
 } // namespace
 
@@ -50,6 +51,8 @@ void TForm1::btRunClick()
         setMode(1, QStringLiteral("Search Mode Pinyin"), QStringLiteral("Enter pinyin here"));
     if (word("fourcorner") || word("fourc"))
         setMode(3, QStringLiteral("Search Mode FourCorner"), QStringLiteral("Enter FourCorner here"));
+    if (word("english"))
+        setMode(4, QStringLiteral("Search Mode English"), QStringLiteral("Enter English here"));
     if (word("command"))
         setMode(0, command, QStringLiteral("Enter command here"));
     if (word("loaddb")) {
@@ -74,7 +77,9 @@ void TForm1::btRunClick()
     case 1: SearchPinyin(); break;
     case 2: SearchWubi(); break;
     case 3: SearchFourCorner(); break;
+    case 4: SearchEnglish(); break;
     case 11: case 22: case 33: ChooseResult(); break;
+    case 44: ChooseEnglish(); break;
     default: break;
     }
 }

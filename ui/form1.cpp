@@ -5,6 +5,7 @@
 #include "cedict.h"
 #include "codepage.h"
 #include "enlarge.h"
+#include "english_index.h"
 #include "errors.h"
 #include "gbdatabase.h"
 #include "gbsort.h"
@@ -30,6 +31,7 @@ TForm1::TForm1(QWidget *parent)
 {
     buildControls();
     connectHandlers();
+    buildFindControls();
     FormCreate();
     m_enlarge = new TformEnlarge(this);
 }
@@ -190,6 +192,7 @@ void TForm1::loadDatabase(bool encoded)
     GbDatabaseLoad load = readGbDatabase(gbDataFile, paths::gbSort, encoded);
     setStatus(QStringLiteral("Read GB Database OK. Next Click on Read Cedict for Dict-Entries!"));
     commitGbDatabase(std::move(load));
+    englishIndexStale();
     ShowProps();
 }
 
@@ -219,6 +222,7 @@ void TForm1::loadCedict()
     if (load.lines > 0)
         btDule->setText(load.lastGlyph);
     commitCedict(std::move(load));
+    englishIndexStale();
     setStatus(QStringLiteral("Cedict Read, Done!"), true);
     if (leftOut > 0)
         showMessage(QStringLiteral("%1 holds more lines than the dictionary's %2: the last %3 were left out.")

@@ -12,6 +12,7 @@
 #include <vector>
 
 class GbPageGrid;
+class HandwritingPad;
 class MemoView;
 class TformEnlarge;
 
@@ -82,6 +83,17 @@ public:
     MemoView *Memo1;
     GbPageGrid *CharsGrid;
     std::vector<QPushButton *> keypad; // the 43 keys of the on-screen keypad
+
+    // Ways to a character that cannot be typed: drawing it, or its English
+    // meaning (form1_handwriting.cpp, englishmode.cpp).
+    void btHandwritingClick();
+    void btEnglishClick();
+    void SearchEnglish();
+    void ChooseEnglish();
+    QPushButton *btHandwriting = nullptr, *btEnglish = nullptr;
+    HandwritingPad *handwritingPad = nullptr; // made on first use
+    QStringList englishResults;
+    void buildFindControls();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
