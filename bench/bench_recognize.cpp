@@ -19,6 +19,7 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -55,6 +56,15 @@ struct Tally {
             }
     }
 };
+
+// This thread's processor time: on a shared machine the wall clock also
+// counts the time other programs held the processor.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 double percentile(std::vector<double> v, double p)
 {
@@ -94,7 +104,7 @@ int main(int argc, char *argv[])
     const double jitter = 0.03;
     QRandomGenerator rng(15);
     Tally plain, ranked, plainJ, rankedJ;
-    std::vector<double> ms;
+    std::vector<double> ms, cpu;
     int missing = 0, total = 0;
     for (int r = 1; r <= kGbChars; ++r) {
         const QString glyph = gbDatabase[r].gbUCGlyph;
@@ -107,11 +117,15 @@ int main(int argc, char *argv[])
         ++total;
         for (int j = 0; j < 2; ++j) {
             const Ink ink = inkFromMedians(medians, jitter, j ? &rng : nullptr);
+            const double c0 = cpuMs();
             const auto t0 = std::chrono::steady_clock::now();
             std::vector<Candidate> c = rec.classify(ink, kRecognizerWidth);
             const auto t1 = std::chrono::steady_clock::now();
-            if (!j)
+            const double c1 = cpuMs();
+            if (!j) {
                 ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+                cpu.push_back(c1 - c0);
+            }
             (j ? plainJ : plain).count(c, glyph);
             rerankCandidates(c, int(ink.strokes.size()), strokesOf);
             (j ? rankedJ : ranked).count(c, glyph);
@@ -129,7 +143,9 @@ int main(int argc, char *argv[])
     std::printf("%-34s %7.1f%% %7.1f%%\n", "model order, 3% jitter", pct(plainJ.top1), pct(plainJ.top10));
     std::printf("%-34s %7.1f%% %7.1f%%\n", "re-ranked, 3% jitter", pct(rankedJ.top1), pct(rankedJ.top10));
     const double median = percentile(ms, 0.5), p95 = percentile(ms, 0.95);
-    std::printf("classification: median %.2f ms, p95 %.2f ms (%zu runs)\n", median, p95, ms.size());
+    const double cpuMedian = percentile(cpu, 0.5), cpuP95 = percentile(cpu, 0.95);
+    std::printf("classification, wall clock: median %.2f ms, p95 %.2f ms (%zu runs)\n", median, p95, ms.size());
+    std::printf("classification, processor:  median %.2f ms, p95 %.2f ms\n", cpuMedian, cpuP95);
     const bool ok = pct(ranked.top10) >= 89 && p95 < 25;
     std::printf("targets top-10 >= 89%%, p95 < 25 ms: %s\n", ok ? "OK" : "MISSED");
     return ok ? 0 : 1;

@@ -94,6 +94,7 @@ public:
     HandwritingPad *handwritingPad = nullptr; // made on first use
     QStringList englishResults;
     void buildFindControls();
+    QPoint padPlace(const QSize &pad) const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -3,7 +3,11 @@
 #include "form1.h"
 
 #include "handwritingpad.h"
+#include "memoview.h"
 #include "recognizer.h"
+
+#include <QScreen>
+#include <algorithm>
 
 void TForm1::buildFindControls()
 {
@@ -18,6 +22,20 @@ void TForm1::buildFindControls()
     btEnglish->setToolTip(QStringLiteral("Search characters by English meaning"));
     btEnglish->setGeometry(743, 34, 38, 20);
     connect(btEnglish, &QPushButton::clicked, this, [this] { btEnglishClick(); });
+}
+
+// Beside the window where the screen has room, so that the card the chosen
+// character appears on stays in view; else over the memo.
+QPoint TForm1::padPlace(const QSize &pad) const
+{
+    const QRect window = frameGeometry();
+    const QRect screen = this->screen() ? this->screen()->availableGeometry() : window;
+    const int top = std::clamp(window.top(), screen.top(), std::max(screen.top(), screen.bottom() - pad.height()));
+    if (window.right() + 8 + pad.width() <= screen.right())
+        return {window.right() + 8, top};
+    if (window.left() - 8 - pad.width() >= screen.left())
+        return {window.left() - 8 - pad.width(), top};
+    return Memo1->mapToGlobal(QPoint(Memo1->width() - pad.width(), 0));
 }
 
 void TForm1::btHandwritingClick()
@@ -37,9 +55,8 @@ void TForm1::btHandwritingClick()
             TntButton7Click();
             handwritingPad->clear();
         });
-        const QPoint below = btHandwriting->mapToGlobal(QPoint(0, btHandwriting->height() + 4));
         handwritingPad->adjustSize();
-        handwritingPad->move(below - QPoint(handwritingPad->width() / 2, 0));
+        handwritingPad->move(padPlace(handwritingPad->frameGeometry().size()));
     }
     handwritingPad->show();
     handwritingPad->raise();
