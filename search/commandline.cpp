@@ -52,7 +52,7 @@ void TForm1::btRunClick()
     if (word("fourcorner") || word("fourc"))
         setMode(3, QStringLiteral("Search Mode FourCorner"), QStringLiteral("Enter FourCorner here"));
     if (word("english"))
-        setMode(4, QStringLiteral("Search Mode English"), QStringLiteral("Enter English here"));
+        enterEnglishMode();
     if (word("command"))
         setMode(0, command, QStringLiteral("Enter command here"));
     if (word("loaddb")) {

@@ -8,6 +8,8 @@
 #include "resultline.h"
 #include "tables.h"
 
+#include <QTimer>
+
 namespace {
 const QString kModeLabel = QStringLiteral("Search Mode English");
 const QString kPrompt = QStringLiteral("Enter English here");
@@ -17,6 +19,13 @@ void TForm1::btEnglishClick()
 {
     edCommand->setText(QStringLiteral("english"));
     btRunClick();
+}
+
+void TForm1::enterEnglishMode()
+{
+    setMode(4, kModeLabel, kPrompt);
+    // The index takes a moment to build; build it while the user types.
+    QTimer::singleShot(0, this, [] { englishIndex(); });
 }
 
 void TForm1::SearchEnglish()
@@ -61,5 +70,5 @@ void TForm1::ChooseEnglish()
         showMessage(QStringLiteral("Choose 1-%1").arg(englishResults.size()));
     }
     if (*n == 0 || (*n >= 1 && *n <= englishResults.size()))
-        setMode(4, kModeLabel, kPrompt);
+        enterEnglishMode();
 }

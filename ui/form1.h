@@ -88,6 +88,7 @@ public:
     // meaning (form1_handwriting.cpp, englishmode.cpp).
     void btHandwritingClick();
     void btEnglishClick();
+    void enterEnglishMode();
     void SearchEnglish();
     void ChooseEnglish();
     QPushButton *btHandwriting = nullptr, *btEnglish = nullptr;
