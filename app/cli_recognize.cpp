@@ -2,7 +2,12 @@
 // candidates out.
 #include "cli_commands.h"
 
+#include "errors.h"
+#include "gbdatabase.h"
+#include "paths.h"
 #include "recognizer.h"
+#include "tables.h"
+#include "wline.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -77,6 +82,16 @@ int cliRecognize(const QString &file, bool json, QTextStream &out, QTextStream &
     if (!rec.load()) {
         err << rec.error() << '\n';
         return 2;
+    }
+    // The stroke counts that order the candidates as the pad does come from
+    // the database; without it the model's own order stands.
+    if (gbDatabase[1].gbUCGlyph.isEmpty()) {
+        try {
+            ByteFile f;
+            f.open(paths::gbData);
+            commitGbDatabase(readGbDatabase(f, paths::gbSort, true));
+        } catch (const DataError &) {
+        }
     }
     const std::vector<Candidate> cands = recognizeInk(*ink);
     if (json) {
