@@ -30,6 +30,8 @@ void EnglishIndex::addUnit(int row, Tier tier, QStringView text)
     const auto unit = std::uint32_t(m_unitRow.size());
     m_unitRow.push_back(std::uint16_t(row));
     m_unitTier.push_back(tier);
+    const qsizetype counted = ws.size() - (ws.size() > 1 && ws.first() == u"to");
+    m_unitWords.push_back(std::uint8_t(std::min<qsizetype>(counted, 255)));
     ws.removeDuplicates();
     for (const QString &w : ws)
         m_postings[w].push_back(unit);
@@ -40,13 +42,20 @@ void EnglishIndex::build()
     m_postings.clear();
     m_unitRow.clear();
     m_unitTier.clear();
+    m_unitWords.clear();
     m_commonness.assign(kGbChars + 1, 0);
     for (int row = 1; row <= kGbChars; ++row) {
         m_commonness[size_t(row)] = commonness(row);
         // Each gloss between separators is a unit of its own, so that the
-        // words of a query must meet in one meaning.
-        for (QStringView gloss : QStringView(gbDatabase[row].english).tokenize(u';'))
-            addUnit(row, Gloss, gloss);
+        // words of a query must meet in one meaning. The character's own
+        // gloss separates senses with ";" and synonyms with ",".
+        const QString &english = gbDatabase[row].english;
+        qsizetype from = 0;
+        for (qsizetype k = 0; k <= english.size(); ++k)
+            if (k == english.size() || english[k] == u';' || english[k] == u',') {
+                addUnit(row, Gloss, QStringView(english).mid(from, k - from));
+                from = k + 1;
+            }
         for (QStringView line : QStringView(gbCedictTable[row].explainWS).tokenize(QStringLiteral("<<<<"))) {
             const qsizetype space = line.indexOf(u' ');
             const qsizetype slash = line.indexOf(u'/');
@@ -88,7 +97,9 @@ std::vector<int> EnglishIndex::search(const QString &query) const
         const int row = m_unitRow[unit];
         if (best[size_t(row)] == kNone)
             rows.push_back(row);
-        best[size_t(row)] = std::min<std::uint8_t>(best[size_t(row)], m_unitTier[unit]);
+        const bool whole = m_unitWords[unit] == ws.size();
+        const auto rank = std::uint8_t(m_unitTier[unit] * 2 + (whole ? 0 : 1));
+        best[size_t(row)] = std::min(best[size_t(row)], rank);
     }
     std::sort(rows.begin(), rows.end(), [&](int a, int b) {
         if (best[size_t(a)] != best[size_t(b)])

@@ -21,8 +21,9 @@ public:
 
     // The rows in which some gloss holds every word of the query as a whole
     // word: matches in the character's own gloss first, then in its own
-    // dictionary entries, then in the words it heads; ties go to the commoner
-    // character. Case and a leading "to " are ignored. Empty for a query
+    // dictionary entries, then in the words it heads; within each, a gloss
+    // that is nothing but the query before one that says more; ties go to
+    // the commoner character. Case and a leading "to " are ignored. Empty for a query
     // without words.
     std::vector<int> search(const QString &query) const;
 
@@ -36,6 +37,7 @@ private:
     QHash<QString, std::vector<std::uint32_t>> m_postings; // word -> units, ascending
     std::vector<std::uint16_t> m_unitRow;
     std::vector<Tier> m_unitTier;
+    std::vector<std::uint8_t> m_unitWords; // words in the gloss, a leading "to" not counted
     std::vector<int> m_commonness; // by row
 };
 
