@@ -4,6 +4,7 @@
 # Qt and a compiler; fonts of the kinds the windows ask for (Hei, Song, Kai,
 # Ming with the traditional forms, Liberation for the Latin faces).
 TAVREL_PACKAGES=(cmake g++ make qt6-base-dev pkg-config qt6-multimedia-dev libespeak-ng-dev espeak-ng-data
+  libzinnia-dev tegaki-zinnia-simplified-chinese
   fonts-wqy-microhei fonts-arphic-gbsn00lp fonts-arphic-gkai00mp fonts-arphic-uming fonts-liberation)
 # The sources the data generator reads.
 TAVREL_DATA_PACKAGES=(python3 unicode-data rime-data-wubi libopencc-data opencc rime-essay python3-jieba npm)

@@ -8,6 +8,7 @@
 #include "memoview.h"
 #include "pinyin.h"
 #include "resultline.h"
+#include "searches.h"
 #include "tables.h"
 #include "text.h"
 
@@ -23,17 +24,14 @@ struct SearchKind {
     const char *name;   // in the label: "Search Mode Pinyin"
     const char *what;   // what the user types: "Enter pinyin here"
     const char *status; // "Found py 5"
-    int capacity;       // hits kept for the choose step
-    std::vector<int> (*find)(const QString &typed);
+    SearchMode search;
 };
 
 const SearchKind kSearches[] = {
-    {1, 11, "Pinyin", "pinyin", "py", kEntryListCapacity,
-     [](const QString &t) { return pinyinRows(pinyinKey(t)); }},
-    {2, 22, "Wubi", "wubi", "wubi", kEntryListCapacity,
-     [](const QString &t) { return wubiRows(trimmed32(lowerAscii(t))); }},
-    {3, 33, "FourCorner", "FourCorner", "fourcorner", kFcCapacity,
-     [](const QString &t) { return fourCornerRows(fourCornerPattern(t)); }},
+    {1, 11, "Pinyin", "pinyin", "py", SearchMode::Pinyin},
+    {2, 22, "Wubi", "wubi", "wubi", SearchMode::Wubi},
+    {3, 33, "FourCorner", "FourCorner", "fourcorner", SearchMode::FourCorner},
+    {4, 44, "English", "English", "english", SearchMode::English},
 };
 
 const SearchKind *searchKind(std::uint8_t mode)
@@ -117,6 +115,7 @@ bool TForm1::runCommandWord()
         {"wubi", [this] { setSearchMode(2); }},
         {"pinyin", [this] { setSearchMode(1); }},
         {"fourc", [this] { setSearchMode(3); }},
+        {"english", [this] { enterEnglishMode(); }},
         {"command", [this] { setSearchMode(0); }},
         {"help", [this] { showHelp(); edCommand->clear(); }},
         {"loaddb", [&] { setCaption(lbCommand, command); searchMode = 0; btInitDataClick(); }},
@@ -249,10 +248,10 @@ void TForm1::runSearch(std::uint8_t mode)
 {
     const SearchKind &k = *searchKind(mode);
     const QString typed = edCommand->text();
-    std::vector<int> rows = commonestFirst(k.find(typed));
+    std::vector<int> rows = searchRows(k.search, typed);
     const int count = int(rows.size());
-    if (int(rows.size()) > k.capacity)
-        rows.resize(size_t(k.capacity));
+    if (int(rows.size()) > searchCapacity(k.search))
+        rows.resize(size_t(searchCapacity(k.search)));
     m_resultRows = rows;
 
     // The lists the rest of the window reads: the memo's list for pinyin and

@@ -5,6 +5,7 @@
 #include "cedict.h"
 #include "codepage.h"
 #include "enlarge.h"
+#include "english_index.h"
 #include "errors.h"
 #include "gbdatabase.h"
 #include "gbsort.h"
@@ -243,6 +244,7 @@ void TForm1::loadDatabase(bool encoded)
     }
     setStatus(QStringLiteral("Read GB Database OK. Next Click on Read Cedict for Dict-Entries!"));
     commitGbDatabase(std::move(load));
+    englishIndexStale();
     ShowProps();
 }
 
@@ -278,6 +280,7 @@ void TForm1::loadCedict()
     if (load.lines > 0)
         btDule->setText(load.lastGlyph);
     commitCedict(std::move(load));
+    englishIndexStale();
     ShowProps(); // the card and memo show the new lines, and Save Memo saves them
     setStatus(QStringLiteral("Cedict Read, Done!"), true);
     if (leftOut > 0)

@@ -16,6 +16,7 @@ class GbPageGrid;
 class QMenu;
 class QSettings;
 class SpeechPlayer;
+class HandwritingPad;
 class MemoView;
 class StrokePanel;
 class TformEnlarge;
@@ -96,6 +97,16 @@ public:
     void btForwardClick();
     // Adds "Speak line" for a memo line to a context menu.
     void addSpeakLineAction(QMenu *menu, const QString &line);
+
+    // Ways to a character that cannot be typed: drawing it, or its English
+    // meaning (form1_handwriting.cpp, englishmode.cpp).
+    void btHandwritingClick();
+    void btEnglishClick();
+    void enterEnglishMode();
+    QPushButton *btHandwriting = nullptr, *btEnglish = nullptr;
+    HandwritingPad *handwritingPad = nullptr; // made on first use
+    void buildFindControls(QWidget *card, QWidget *commandArea);
+    QPoint padPlace(const QSize &pad) const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -253,7 +253,9 @@ void TForm1::buildControls()
     topBar->addWidget(btDule);
     topBar->addWidget(btAbout);
 
+    buildFindControls(card, cmd);
     auto *commandRow = new QHBoxLayout;
+    commandRow->addWidget(btEnglish);
     commandRow->addWidget(edCommand, 1);
     commandRow->addWidget(clear);
     commandRow->addWidget(btRun);
