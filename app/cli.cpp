@@ -23,13 +23,19 @@ struct Parser {
                               QStringLiteral("TEXT")};
     QCommandLineOption json{QStringLiteral("json"), QStringLiteral("Prints the answer as one JSON array.")};
     QCommandLineOption search{QStringLiteral("search"),
-                              QStringLiteral("Searches by MODE for the TEXT that follows."),
+                              QStringLiteral("Searches by MODE (pinyin, wubi, fourcorner or english) for the TEXT "
+                                             "that follows, and prints the numbered list the window shows."),
                               QStringLiteral("MODE")};
     QCommandLineOption recognize{QStringLiteral("recognize"),
-                                 QStringLiteral("Recognizes the handwritten character drawn in FILE."),
+                                 QStringLiteral("Prints the ten likeliest characters for the one drawn in FILE "
+                                                "(JSON: width, height, strokes of [x, y] points; - reads standard "
+                                                "input)."),
                                  QStringLiteral("FILE")};
-    QCommandLineOption speak{QStringLiteral("speak"), QStringLiteral("Reads TEXT aloud."), QStringLiteral("TEXT")};
-    QCommandLineOption wav{QStringLiteral("wav"), QStringLiteral("With --speak: writes the sound to FILE instead."),
+    QCommandLineOption speak{QStringLiteral("speak"),
+                             QStringLiteral("Speaks TEXT (hanzi by their main reading, or pinyin with tone numbers) "
+                                            "into the WAV file given by --wav."),
+                             QStringLiteral("TEXT")};
+    QCommandLineOption wav{QStringLiteral("wav"), QStringLiteral("With --speak: the 16-bit PCM WAV file to write."),
                            QStringLiteral("FILE")};
 
     Parser()

@@ -2,6 +2,7 @@
 
 #include "contains_index.h"
 #include "lookup_index.h"
+#include "strokes.h"
 #include "tables.h"
 
 #include <QJsonArray>
@@ -94,6 +95,8 @@ QString cardText(int row)
 QJsonObject cardJson(int row)
 {
     const gbDBrec &rec = gbDatabase[row];
+    // From the stroke-order data; null when that file cannot be read.
+    const int strokes = rec.gbUCGlyph.isEmpty() ? 0 : strokeCount(rec.gbUCGlyph.at(0).unicode());
     return QJsonObject{
         {QStringLiteral("char"), rec.gbUCGlyph},
         {QStringLiteral("traditional"), rec.equbig5UCglpyh},
@@ -103,6 +106,7 @@ QJsonObject cardJson(int row)
         {QStringLiteral("wubi"), rec.wubi},
         {QStringLiteral("fourCorner"), rec.fourcorner},
         {QStringLiteral("totalStrokes"), rec.totalstrokes.trimmed().toInt()},
+        {QStringLiteral("strokeCount"), strokes >= 0 ? QJsonValue(strokes) : QJsonValue()},
         {QStringLiteral("english"), rec.english},
         {QStringLiteral("lines"), QJsonArray::fromStringList(cardLines(row))},
     };

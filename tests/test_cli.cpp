@@ -112,13 +112,14 @@ void TestCli::lookupCard()
     const Run json = run({QStringLiteral("--lookup"), QStringLiteral("中"), QStringLiteral("--json")});
     const QJsonObject card = QJsonDocument::fromJson(json.out.toUtf8()).array().at(0).toObject();
     QCOMPARE(card.keys(), (QStringList{"char", "english", "fourCorner", "gb", "gbPosition", "lines", "pinyin",
-                                       "totalStrokes", "traditional", "wubi"}));
+                                       "strokeCount", "totalStrokes", "traditional", "wubi"}));
     QCOMPARE(card["traditional"].toString(), QStringLiteral("中"));
     QCOMPARE(card["gb"].toString(), QStringLiteral("D6D0"));
     QCOMPARE(card["gbPosition"].toInt(), 3620); // (0xD6 - 0xB0) * 94 + (0xD0 - 0xA1) + 1
     QCOMPARE(card["pinyin"].toArray(), (QJsonArray{"zhong1", "zhong4"}));
     QVERIFY(card["totalStrokes"].isDouble());
     QCOMPARE(card["totalStrokes"].toInt(), 4);
+    QCOMPARE(card["strokeCount"].toInt(), 4); // counted in the stroke-order data
     QVERIFY(card["english"].toString().contains(QStringLiteral("middle")));
 
     // Its own lines (headword 中) first, then the lines that hold it later.
