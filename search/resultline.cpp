@@ -1,5 +1,6 @@
 #include "resultline.h"
 
+#include "frequency.h"
 #include "tables.h"
 
 #include <QStringList>
@@ -49,11 +50,11 @@ QString resultLine(int number, int row)
     return line;
 }
 
-int commonness(int row)
+namespace {
+
+// Below every ranked character: the order from the database alone.
+int unrankedCommonness(const gbDBrec &rec, int row)
 {
-    if (!validRow(row))
-        return 0;
-    const gbDBrec &rec = gbDatabase[row];
     // Wubi gives its shortest codes to the commonest characters: one letter
     // to the top 25, two to some 600 more.
     qsizetype shortest = 5;
@@ -66,12 +67,33 @@ int commonness(int row)
     return int(5 - shortest) * 10'000'000 + (level1 ? 1'000'000 : 0) + std::min(count, 999'999);
 }
 
+constexpr int kRanked = 100'000'000; // above any unranked value
+
+int commonnessWith(const QHash<char16_t, int> &ranks, int row)
+{
+    if (!validRow(row))
+        return 0;
+    const gbDBrec &rec = gbDatabase[row];
+    if (rec.gbUCGlyph.size() == 1)
+        if (const int rank = ranks.value(rec.gbUCGlyph[0].unicode()); rank > 0)
+            return kRanked + kGbChars - std::min(rank, kGbChars);
+    return unrankedCommonness(rec, row);
+}
+
+} // namespace
+
+int commonness(int row)
+{
+    return commonnessWith(frequencyRanks(), row);
+}
+
 std::vector<int> commonestFirst(std::vector<int> rows)
 {
+    const QHash<char16_t, int> &ranks = frequencyRanks();
     std::vector<std::pair<int, int>> keyed;
     keyed.reserve(rows.size());
     for (int r : rows)
-        keyed.emplace_back(-commonness(r), r);
+        keyed.emplace_back(-commonnessWith(ranks, r), r);
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     for (size_t i = 0; i < rows.size(); ++i)
         rows[i] = keyed[i].second;

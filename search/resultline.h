@@ -8,10 +8,11 @@
 // gloss cut at a word boundary. row is a gbDatabase row.
 QString resultLine(int number, int row);
 
-// Higher for a commoner character: a shorter wubi code first (wubi keeps its
-// short codes for common characters), then the first GB2312 level (the 3755
-// common characters) before the second, then more dictionary lines before
-// fewer.
+// Higher for a commoner character: its rank in the frequency table of the
+// data in use. Characters the table does not rank (or all, without the
+// table) come after, a shorter wubi code first (wubi keeps its short codes
+// for common characters), then the first GB2312 level (the 3755 common
+// characters) before the second, then more dictionary lines before fewer.
 int commonness(int row);
 
 // The rows, commonest first; rows equally common keep their order.

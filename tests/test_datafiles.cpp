@@ -1,6 +1,7 @@
 // The committed data files, read through the program's own readers.
 #include "cedict.h"
 #include "codepage.h"
+#include "frequency.h"
 #include "gbdatabase.h"
 #include "strokes.h"
 #include "tables.h"
@@ -18,6 +19,7 @@ private slots:
     void database();
     void dictionary();
     void strokes();
+    void frequency();
 
     // What a learner meets first must be right, not merely well formed.
     void commonWords_data();
@@ -30,6 +32,8 @@ private slots:
     void noToneChangeForms();
     void wubiBothTables_data();
     void wubiBothTables();
+    void commonestLeads_data();
+    void commonestLeads();
 
 private:
     const QString m_table = QStringLiteral(TAVREL_SOURCE_DIR "/table/");
@@ -236,6 +240,53 @@ void TestDataFiles::wubiBothTables()
     const QStringList codes = m_byGlyph.value(glyph).wubi.split(u'-');
     QCOMPARE(codes.value(0), printed);
     QVERIFY2(codes.contains(rime), qPrintable(codes.join(u' ')));
+}
+
+// Every GB2312 hanzi has a rank.
+void TestDataFiles::frequency()
+{
+    const QHash<char16_t, int> ranks = readFrequency(m_table + QStringLiteral("frequency.txt"));
+    QCOMPARE(ranks.size(), kGbChars);
+    QStringList unranked;
+    for (const QString &g : m_byGlyph.keys())
+        if (!ranks.contains(g[0].unicode()))
+            unranked.append(g);
+    QVERIFY2(unranked.isEmpty(), qPrintable(unranked.join(u' ')));
+}
+
+// Every character with a reading of the syllable, toneless, as the pinyin
+// search finds them: the first is the commonest, and the others come later.
+void TestDataFiles::commonestLeads_data()
+{
+    QTest::addColumn<QString>("syllable");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("later");
+    QTest::newRow("xue") << "xue" << "学" << "雪血";
+    QTest::newRow("shi") << "shi" << "是" << "时十事市";
+    QTest::newRow("de") << "de" << "的" << "得地德";
+    QTest::newRow("zhong") << "zhong" << "中" << "种重钟";
+    QTest::newRow("ta") << "ta" << "他" << "她它塔";
+    QTest::newRow("yi") << "yi" << "一" << "以已衣";
+    QTest::newRow("wo") << "wo" << "我" << "握卧";
+}
+
+void TestDataFiles::commonestLeads()
+{
+    QFETCH(QString, syllable);
+    QFETCH(QString, first);
+    QFETCH(QString, later);
+    const QHash<char16_t, int> ranks = readFrequency(m_table + QStringLiteral("frequency.txt"));
+    QString best;
+    for (const gbDBrec &rec : std::as_const(m_byGlyph))
+        for (QStringView reading : QStringView(rec.py).split(u'-', Qt::SkipEmptyParts))
+            if (reading.left(reading.size() - 1) == syllable || reading == syllable) {
+                if (best.isEmpty() || ranks.value(rec.gbUCGlyph[0].unicode()) < ranks.value(best[0].unicode()))
+                    best = rec.gbUCGlyph;
+                break;
+            }
+    QCOMPARE(best, first);
+    for (QChar c : later)
+        QVERIFY2(ranks.value(first[0].unicode()) < ranks.value(c.unicode()), qPrintable(QString(c)));
 }
 
 // Every character has its strokes, as many as its totalstrokes field says,

@@ -1,6 +1,8 @@
 // The plain lookups behind the glyph box and the result lists: pinyin as
 // people type it, result lines, commonness order, words and traditional forms.
+#include "errors.h"
 #include "fixtures.h"
+#include "frequency.h"
 #include "glyphlookup.h"
 #include "lookup_index.h"
 #include "pinyin.h"
@@ -18,6 +20,9 @@ private slots:
     void cutAtWord();
     void resultLines();
     void commonestFirst();
+    void readFrequency_data();
+    void readFrequency();
+    void frequencyFirst();
     void glyphText_data();
     void glyphText();
     void lineOfWord_data();
@@ -100,6 +105,7 @@ void TestLookups::resultLines()
 
 void TestLookups::commonestFirst()
 {
+    const Workdir dir; // no frequency table: the database's own order
     loadRows(kGbChars);
     // Rows by code: a level-1 character without lines, one with two lines,
     // one with one line, and a level-2 character with many lines.
@@ -126,6 +132,77 @@ void TestLookups::commonestFirst()
     gbDatabase[plain].wubi = QStringLiteral("abc");
     gbDatabase[one].wubi.clear();
     QCOMPARE(::commonestFirst({one, two, plain, rare}), (std::vector<int>{rare, plain, two, one}));
+}
+
+// File bytes; the glyphs in rank order, or the start of the error after the
+// file's name.
+void TestLookups::readFrequency_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("ranked");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("one a line") << QByteArray("的\n一\n是\n") << "的一是" << "";
+    QTest::newRow("CR LF, no last line end") << QByteArray("的\r\n一") << "的一" << "";
+    QTest::newRow("empty") << QByteArray() << "" << " is empty";
+    QTest::newRow("only a line end") << QByteArray("\n") << "" << " is empty";
+    QTest::newRow("two on a line") << QByteArray("的\n一是\n") << "" << " line 2: \"一是\" is not one hanzi";
+    QTest::newRow("blank line") << QByteArray("的\n\n一\n") << "" << " line 2: \"\" is not one hanzi";
+    QTest::newRow("not a hanzi") << QByteArray("的\na\n") << "" << " line 2: \"a\" is not one hanzi";
+    QTest::newRow("twice") << QByteArray("的\n一\n的\n") << "" << " line 3: 的 is listed twice";
+    QTest::newRow("not UTF-8") << QByteArray("\xb5\xc4\n") << "" << " is not UTF-8 text";
+}
+
+void TestLookups::readFrequency()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, ranked);
+    QFETCH(QString, error);
+    const Workdir dir;
+    dir.write(paths::frequency, bytes);
+    try {
+        const QHash<char16_t, int> ranks = ::readFrequency(paths::frequency);
+        QVERIFY2(error.isEmpty(), "no error");
+        QCOMPARE(ranks.size(), ranked.size());
+        for (int i = 0; i < ranked.size(); ++i)
+            QCOMPARE(ranks.value(ranked[i].unicode()), i + 1);
+    } catch (const DataError &e) {
+        QVERIFY2(!error.isEmpty(), qPrintable(e.message()));
+        QVERIFY2(e.message().startsWith(paths::frequency + error), qPrintable(e.message()));
+    }
+}
+
+// The table's rank first; characters it leaves out, or all of them without
+// it, in the database's own order after.
+void TestLookups::frequencyFirst()
+{
+    const Workdir dir;
+    loadRows(kGbChars);
+    const int plain = lastRowWithCode(u"B0A1"), two = lastRowWithCode(u"B0A2"), rare = lastRowWithCode(u"D8A1"),
+              other = lastRowWithCode(u"D8A2");
+    for (int r : {plain, two, rare, other})
+        gbDatabase[r].wubi = QStringLiteral("abcd");
+    gbCedictTable[two].explainWS = QStringLiteral("a<<<<b");
+    const std::vector<int> rows{plain, two, rare, other};
+    const std::vector<int> ownOrder{two, plain, rare, other};
+    QCOMPARE(::commonestFirst(rows), ownOrder);
+
+    auto glyph = [](int row) { return gbDatabase[row].gbUCGlyph.toUtf8(); };
+    dir.write(paths::frequency, glyph(rare) + "\n" + glyph(plain) + "\n");
+    QCOMPARE(::commonestFirst(rows), (std::vector<int>{rare, plain, two, other}));
+    QVERIFY(commonness(plain) > commonness(two));
+    QCOMPARE(frequencyError(), QString());
+
+    // A file changed in place is read again.
+    dir.write(paths::frequency, glyph(other) + "\n" + glyph(two) + "\n" + glyph(rare) + "\n");
+    QCOMPARE(::commonestFirst(rows), (std::vector<int>{other, two, rare, plain}));
+
+    // Damaged or missing: nothing is ranked, and the message names the file.
+    dir.write(paths::frequency, glyph(other) + "\nxyz\n");
+    QCOMPARE(::commonestFirst(rows), ownOrder);
+    QVERIFY(frequencyError().startsWith(paths::frequency + QStringLiteral(" line 2: ")));
+    QVERIFY(QFile::remove(dir.path(paths::frequency)));
+    QCOMPARE(::commonestFirst(rows), ownOrder);
+    QVERIFY(frequencyError().startsWith(paths::frequency + QStringLiteral(": cannot open the file")));
 }
 
 // Typed text; the row expected, by GB code ("" for none); whether it is a word.

@@ -2,7 +2,9 @@
 // step, the glyph search and the keypad, driven through the main window.
 #include "fixtures.h"
 #include "form1.h"
+#include "frequency.h" // paths::frequency
 #include "memoview.h"
+#include "paths.h"
 #include "resultline.h"
 #include "tables.h"
 
@@ -73,6 +75,8 @@ private slots:
     void glyphSearch_data();
     void glyphSearch();
     void wordLinesFirst();
+    void commonestFirstOnRealData_data();
+    void commonestFirstOnRealData();
 
 private:
     // Puts text into the command line and clicks Run.
@@ -755,6 +759,45 @@ void TestSearch::wordLinesFirst()
     QCOMPARE(m_form->memoLines(), (QStringList{own[1], own[0], own[2]}));
     QCOMPARE(entryListWS[1], own[1]);
     QCOMPARE(alert(), QString());
+}
+
+// The committed tables, with or without the frequency table: the listing
+// leads with the commonest character, or keeps the database's own order.
+void TestSearch::commonestFirstOnRealData_data()
+{
+    QTest::addColumn<bool>("withFrequency");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("xue") << true << "xue" << "1 学 xue2 ";
+    QTest::newRow("shi4") << true << "shi4" << "1 是 shi4 ";
+    QTest::newRow("de") << true << "de" << "1 的 de5 ";
+    QTest::newRow("ta") << true << "ta" << "1 他 ta1 ";
+    QTest::newRow("ge") << true << "ge" << "1 个 ge4 ";
+    // The database's own order puts the short wubi code of 地 first.
+    QTest::newRow("de, no frequency table") << false << "de" << "1 地 di4 ";
+}
+
+void TestSearch::commonestFirstOnRealData()
+{
+    QFETCH(bool, withFrequency);
+    QFETCH(QString, typed);
+    QFETCH(QString, first);
+    m_form.reset();
+    const QString table = QStringLiteral(TAVREL_SOURCE_DIR "/table/");
+    for (const QString &name : {paths::gbData, paths::gbSort, paths::cedictGb, paths::cedictUcs, paths::frequency}) {
+        QFile::remove(m_dir->path(name));
+        if (withFrequency || name != paths::frequency)
+            QVERIFY(QFile::copy(table + QFileInfo(name).fileName(), m_dir->path(name)));
+    }
+    resetTables();
+    m_form = std::make_unique<TForm1>();
+    QCOMPARE(int(searchMode), 1);
+    run(typed);
+    const QStringList lines = m_form->memoLines();
+    QVERIFY2(!lines.isEmpty() && lines[0].startsWith(first), qPrintable(lines.mid(0, 5).join(u" / ")));
+    run(QStringLiteral("1"));
+    QCOMPARE(m_form->btGB->text(), first.section(u' ', 1, 1));
+    QCOMPARE(m_boxes->texts, QStringList());
 }
 
 QTEST_MAIN(TestSearch)

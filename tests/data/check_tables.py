@@ -129,12 +129,20 @@ def check_dictionary(d):
         last = key
 
 
+def check_frequency(d):
+    lines = open(f"{d}/frequency.txt", "rb").read().decode("utf-8").split("\n")
+    want = {bytes([c >> 8, c & 0xFF]).decode("gb2312") for c in gb_hanzi()}
+    if lines[-1] != "" or len(lines) - 1 != len(want) or set(lines[:-1]) != want:
+        fail("frequency.txt does not list every GB2312 hanzi once, one a line")
+
+
 def main():
     d = sys.argv[1]
     try:
         row_of = check_database(d)
         check_index(d, row_of)
         check_dictionary(d)
+        check_frequency(d)
     except (OSError, ValueError) as e:
         fail(str(e))
     print(f"data tables: {'FAILED' if failures else 'ok'}")
