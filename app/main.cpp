@@ -6,6 +6,7 @@
 #include "enlarge.h"
 #include "fonts.h"
 #include "form1.h"
+#include "preload.h"
 #include "splash.h"
 
 #include <QApplication>
@@ -54,6 +55,8 @@ int main(int argc, char *argv[])
         if (code >= 0)
             return code;
     }
+    // The data files are read on the other core while the window is built.
+    preload::start();
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tavrel.Tavrel"));
     QIcon icon;
     for (int n : {16, 22, 24, 32, 48, 64, 128, 256})

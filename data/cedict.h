@@ -25,6 +25,19 @@ struct CedictLoad {
 // of the trimmed text before the first "[". Empty when there is none.
 QString gbKey(const QByteArray &gbLine);
 
+// Both files read and checked, each line's key found, but nothing filed:
+// this part touches no shared table and may run on any thread.
+struct CedictLines {
+    CedictLoad load;       // without `filed` and `lastGlyph`
+    std::vector<int> keys; // [n]: line n's key as the value of its two bytes, or -1
+};
+// `room`, when given, is filled instead of a fresh table. Throws DataError
+// naming the file on any failure.
+CedictLines readCedictLines(const QString &gbPath, const QString &ucsPath,
+                            std::unique_ptr<CedictEntryTable> room = nullptr);
+// Files the lines under the rows of the loaded gbDatabase.
+CedictLoad fileCedictLines(CedictLines &&read);
+
 // Reads both files into a fresh load and files the lines under the rows of
 // the loaded gbDatabase. Throws DataError naming the file on any failure.
 CedictLoad readCedict(const QString &gbPath, const QString &ucsPath);

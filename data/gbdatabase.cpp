@@ -31,10 +31,21 @@ QString SplitCodeList(const QString &field)
     return out;
 }
 
+// Where the next "##" begins, or -1: a plain scan, several times quicker
+// than a general search for so short a needle on lines this short.
+static qsizetype findSeparator(QStringView s)
+{
+    const char16_t *d = reinterpret_cast<const char16_t *>(s.data());
+    for (qsizetype i = 0, n = s.size(); i + 1 < n; ++i)
+        if (d[i] == u'#' && d[i + 1] == u'#')
+            return i;
+    return -1;
+}
+
 int databaseFieldCount(QStringView line)
 {
     int fields = 1;
-    for (qsizetype sep; fields < 16 && (sep = line.indexOf(u"##")) >= 0; ++fields)
+    for (qsizetype sep; fields < 16 && (sep = findSeparator(line)) >= 0; ++fields)
         line = line.mid(sep + 2);
     return fields;
 }
@@ -45,7 +56,7 @@ gbDBrec parseDatabaseLine(const QString &line)
     QStringView rest(line);
     int i = 0;
     for (; i < 15; ++i) {
-        const qsizetype sep = rest.indexOf(u"##");
+        const qsizetype sep = findSeparator(rest);
         if (sep < 0)
             break;
         f[i] = rest.left(sep).toString();

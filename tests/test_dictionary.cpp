@@ -7,6 +7,7 @@
 #include "form1.h"
 #include "memoview.h"
 #include "paths.h"
+#include "preload.h"
 #include "tables.h"
 
 #include <QtTest>
@@ -42,6 +43,8 @@ private slots:
     void failedLoadKeepsDictionary();
     void tooManyLines();
     void enlargedViewFollows();
+    void startUpWithEarlyRead_data();
+    void startUpWithEarlyRead();
 
 private:
     void start(const QStringList &lines);
@@ -342,6 +345,56 @@ void TestDictionary::enlargedViewFollows()
     QVERIFY(!big->isVisible());
     m_form->btEnlargeClick();
     QVERIFY(big->isVisible());
+}
+
+
+// A start-up that had the files read on other threads while the window was
+// built ends exactly as one that reads them itself, failures included; a
+// later load reads the files afresh.
+void TestDictionary::startUpWithEarlyRead_data()
+{
+    QTest::addColumn<QString>("removed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("both files read") << QString() << QString();
+    QTest::newRow("no UCS file") << paths::cedictUcs << "table/cedictenc.ucs: cannot open the file";
+    QTest::newRow("no database") << paths::gbData << "table/gbdataenc.txt: cannot open the file";
+    QTest::newRow("no index") << paths::gbSort << "table/gbsort.gdx: cannot open the file";
+}
+
+void TestDictionary::startUpWithEarlyRead()
+{
+    QFETCH(QString, removed);
+    QFETCH(QString, message);
+    const QStringList lines{entry(A, "one"), entry(A + B, "two"), entry(B, "three")};
+    m_dir->writeDictionary(lines);
+    if (!removed.isEmpty())
+        QVERIFY(QFile::remove(m_dir->path(removed)));
+    auto startUp = [&](bool early) {
+        m_form.reset();
+        resetTables();
+        m_boxes->texts.clear();
+        if (early)
+            preload::start();
+        m_form = std::make_unique<TForm1>();
+        return std::pair{tablesDigest(), m_boxes->texts};
+    };
+    const auto itself = startUp(false);
+    const auto early = startUp(true);
+    QCOMPARE(early.second, itself.second);
+    QCOMPARE(early.first, itself.first);
+    if (message.isEmpty()) {
+        QCOMPARE(itself.second, QStringList());
+        QCOMPARE(gbCedictTable[gbSortTable[1].posGBDB].explainWS, lines[0] + QStringLiteral("<<<<") + lines[1]);
+    } else {
+        QCOMPARE(itself.second.size(), 1);
+        QVERIFY2(itself.second[0].contains(message), qPrintable(itself.second[0]));
+    }
+
+    const QStringList changed{entry(C, "new")};
+    m_dir->writeDictionary(changed);
+    m_form->ReadCedicFile();
+    QCOMPARE(cedictEntries[1].entryWS, changed[0]);
+    QCOMPARE(cedictEntries[2].entryWS, QString());
 }
 
 QTEST_MAIN(TestDictionary)
