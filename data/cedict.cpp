@@ -120,7 +120,7 @@ CedictLines readCedictLines(const QString &gbPath, const QString &ucsPath, std::
                             .arg(gbPath));
     load.lines = std::min(dataLines, kCedictCapacity);
     load.leftOut = dataLines - load.lines;
-    read.keys.assign(size_t(load.lines) + 1, -1);
+    std::vector<int> keys(size_t(load.lines) + 1, -1);
     for (int n = 1; n <= load.lines; ++n) {
         if (ucs.atEnd())
             throw DataError(QStringLiteral("%1 has fewer lines than %2: line %3 of %2 has no partner")
@@ -132,7 +132,7 @@ CedictLines readCedictLines(const QString &gbPath, const QString &ucsPath, std::
         e.entrystr.resize(gbLine.size());
         std::copy(gbLine.begin(), gbLine.end(), e.entrystr.data());
         if (convertsToWide(e.entrystr, e.entryWS)) {
-            read.keys[size_t(n)] = gbKeyValue(e.entrystr, e.entryWS);
+            keys[size_t(n)] = gbKeyValue(e.entrystr, e.entryWS);
         } else {
             // Bytes the code page cannot read would be lost on the way to
             // the screen and the memo files.
@@ -141,7 +141,7 @@ CedictLines readCedictLines(const QString &gbPath, const QString &ucsPath, std::
                                             QStringLiteral("bytes that are not GB18030 text; the dictionary was not "
                                                            "changed")));
             QString wide = codepage::toWide(e.entrystr);
-            read.keys[size_t(n)] = gbKeyValue(e.entrystr, wide);
+            keys[size_t(n)] = gbKeyValue(e.entrystr, wide);
             load.gbWideDiffs.emplace_back(n, std::move(wide));
         }
     }
@@ -163,6 +163,54 @@ CedictLines readCedictLines(const QString &gbPath, const QString &ucsPath, std::
         (*load.entries)[n].entrystr.resize(0);
         (*load.entries)[n].entryWS.resize(0);
     }
+    // The lines of each key joined once, in file order: filing then only
+    // hands each character the text of its code.
+    const CedictEntryTable &entries = *load.entries;
+    read.joinedAt.assign(0x10000, -1);
+    std::vector<int> count, lineOf(size_t(load.lines));
+    for (int n = 1; n <= load.lines; ++n) {
+        const int key = keys[size_t(n)];
+        if (key < 0)
+            continue;
+        int &at = read.joinedAt[size_t(key)];
+        if (at < 0) {
+            at = int(read.joined.size());
+            read.joined.emplace_back();
+            count.push_back(0);
+        }
+        ++count[size_t(at)];
+    }
+    std::vector<int> begin(count.size() + 1, 0);
+    for (size_t j = 0; j < count.size(); ++j)
+        begin[j + 1] = begin[j] + count[j];
+    {
+        std::vector<int> next(begin.begin(), begin.end() - 1);
+        for (int n = 1; n <= load.lines; ++n)
+            if (const int key = keys[size_t(n)]; key >= 0)
+                lineOf[size_t(next[size_t(read.joinedAt[size_t(key)])]++)] = n;
+    }
+    for (size_t j = 0; j < read.joined.size(); ++j) {
+        CedictLines::Joined &out = read.joined[j];
+        const int *lines = lineOf.data() + begin[j];
+        const int k = begin[j + 1] - begin[j];
+        qsizetype bytes = 0, units = 0;
+        for (int i = 0; i < k; ++i) {
+            bytes += entries[lines[i]].entrystr.size() + 4;
+            units += entries[lines[i]].entryWS.size() + 4;
+        }
+        out.explain.reserve(bytes);
+        out.explainWS.reserve(units);
+        for (int i = 0; i < k; ++i) {
+            if (i > 0) {
+                out.explain += "<<<<";
+                out.explainWS += QLatin1String("<<<<");
+            }
+            out.explain += entries[lines[i]].entrystr;
+            out.explainWS += entries[lines[i]].entryWS;
+        }
+        out.lastLine = lines[k - 1];
+    }
+    load.contains = buildContainsIndex(entries, load.gbWideDiffs);
     return read;
 }
 
@@ -170,61 +218,31 @@ CedictLoad fileCedictLines(CedictLines &&read)
 {
     CedictLoad load = std::move(read.load);
     load.filed = g_spareFiled ? std::move(g_spareFiled) : std::make_unique<GbCedictTable>();
-    // (row, line) for every filing, then grouped by row in file order.
-    std::vector<std::pair<int, int>> filings;
-    filings.reserve(size_t(load.lines));
-    std::vector<int> count(size_t(kGbChars) + 2, 0);
-    int lastRow = 0;
-    for (int n = 1; n <= load.lines; ++n) {
-        const int key = read.keys[size_t(n)];
-        if (key < 0)
+    // Each character takes the lines of its code; the glyph shown last is
+    // that of the last row filed for the last line that found one.
+    int lastLine = 0, lastRow = 0;
+    for (int r = 1; r <= kGbChars; ++r) {
+        gbCedictRec &row = (*load.filed)[r];
+        const QString &code = gbDatabase[r].gbcode;
+        const int key = codeValue(code);
+        const int at = key < 0 ? -1 : read.joinedAt[size_t(key)];
+        if (at < 0) {
+            row.gbcode.clear();
+            row.explain.resize(0);
+            row.explainWS.resize(0);
             continue;
-        static const char16_t hex[] = u"0123456789ABCDEF";
-        const char16_t text[4] = {hex[key >> 12 & 15], hex[key >> 8 & 15], hex[key >> 4 & 15], hex[key & 15]};
-        for (int r : rowsWithCode(QStringView(text, 4))) {
+        }
+        const CedictLines::Joined &lines = read.joined[size_t(at)];
+        row.gbcode = code;
+        row.explain = lines.explain;
+        row.explainWS = lines.explainWS;
+        if (lines.lastLine >= lastLine) {
+            lastLine = lines.lastLine;
             lastRow = r;
-            filings.emplace_back(r, n);
-            ++count[size_t(r) + 1];
         }
     }
     if (lastRow)
         load.lastGlyph = gbDatabase[lastRow].gbUCGlyph;
-    for (size_t r = 1; r < count.size(); ++r)
-        count[r] += count[r - 1];
-    std::vector<int> lineOf(filings.size());
-    {
-        std::vector<int> next(count.begin(), count.end() - 1);
-        for (const auto &[r, n] : filings)
-            lineOf[size_t(next[size_t(r)]++)] = n;
-    }
-    // Join each character's lines once, in file order.
-    for (int r = 1; r <= kGbChars; ++r) {
-        const int *lines = lineOf.data() + count[size_t(r)];
-        const int k = count[size_t(r) + 1] - count[size_t(r)];
-        gbCedictRec &row = (*load.filed)[r];
-        row.explain.resize(0);
-        row.explainWS.resize(0);
-        if (k == 0) {
-            row.gbcode.clear();
-            continue;
-        }
-        row.gbcode = keyText(read.keys[size_t(lines[0])]);
-        qsizetype bytes = 0, units = 0;
-        for (int i = 0; i < k; ++i) {
-            bytes += (*load.entries)[lines[i]].entrystr.size() + 4;
-            units += (*load.entries)[lines[i]].entryWS.size() + 4;
-        }
-        row.explain.reserve(bytes);
-        row.explainWS.reserve(units);
-        for (int i = 0; i < k; ++i) {
-            if (i > 0) {
-                row.explain += "<<<<";
-                row.explainWS += QLatin1String("<<<<");
-            }
-            row.explain += (*load.entries)[lines[i]].entrystr;
-            row.explainWS += (*load.entries)[lines[i]].entryWS;
-        }
-    }
     return load;
 }
 
@@ -233,7 +251,7 @@ CedictLoad readCedict(const QString &gbPath, const QString &ucsPath)
     return fileCedictLines(readCedictLines(gbPath, ucsPath, std::move(g_spareEntries)));
 }
 
-void writeCedictDump(const CedictEntryTable &entries, const QString &path)
+QByteArray cedictDumpBytes(const CedictEntryTable &entries)
 {
     QByteArray out;
     qsizetype size = 0;
@@ -244,19 +262,34 @@ void writeCedictDump(const CedictEntryTable &entries, const QString &path)
         out += entries[n].entrystr;
         out += "\r\n";
     }
+    return out;
+}
+
+bool fileHolds(const QString &path, const QByteArray &bytes)
+{
+    if (QFileInfo(path).size() != bytes.size())
+        return false;
+    try {
+        return readWholeFile(path) == bytes;
+    } catch (const DataError &) {
+        return false;
+    }
+}
+
+void writeCedictDump(const QByteArray &bytes, const QString &path, bool alreadyThere)
+{
     checkWriteTarget(path);
     // A dump that already holds these bytes is left as it is, which spares
     // the disk a rewrite at every start.
-    if (QFileInfo(path).size() == out.size()) {
-        try {
-            if (readWholeFile(path) == out)
-                return;
-        } catch (const DataError &) {
-            // written afresh below
-        }
-    }
-    if (const QString why = saveWholeFile(path, out); !why.isEmpty())
+    if (alreadyThere || fileHolds(path, bytes))
+        return;
+    if (const QString why = saveWholeFile(path, bytes); !why.isEmpty())
         throw DataError(QStringLiteral("%1: cannot write the file (%2)").arg(path, why));
+}
+
+void writeCedictDump(const CedictEntryTable &entries, const QString &path)
+{
+    writeCedictDump(cedictDumpBytes(entries), path);
 }
 
 void commitCedict(CedictLoad &&load)
@@ -269,7 +302,12 @@ void commitCedict(CedictLoad &&load)
         row.explain = std::move(fresh.explain);
         row.explainWS = std::move(fresh.explainWS);
     }
-    rebuildContainsIndex(load.gbWideDiffs);
+    if (load.contains) {
+        installContainsIndex(std::move(*load.contains));
+        load.contains.reset();
+    } else {
+        rebuildContainsIndex(load.gbWideDiffs);
+    }
     g_spareEntries = std::move(load.entries);
     g_spareFiled = std::move(load.filed);
 }

@@ -23,7 +23,7 @@ struct Pending {
 };
 
 Pending<GbDatabaseLoad> g_database;
-Pending<CedictLines> g_dictionary;
+Pending<EarlyDictionary> g_dictionary;
 
 } // namespace
 
@@ -40,8 +40,12 @@ void start()
     });
     g_dictionary.first = paths::dataFile(paths::cedictGb);
     g_dictionary.second = paths::dataFile(paths::cedictUcs);
-    g_dictionary.result = std::async(std::launch::async, [gb = g_dictionary.first, ucs = g_dictionary.second] {
-        return readCedictLines(gb, ucs);
+    g_dictionary.result = std::async(std::launch::async, [gb = g_dictionary.first, ucs = g_dictionary.second,
+                                                          dumpPath = paths::writeFile(paths::cedictDump)] {
+        EarlyDictionary out{readCedictLines(gb, ucs), dumpPath, {}, false};
+        out.dump = cedictDumpBytes(*out.lines.load.entries);
+        out.dumpThere = fileHolds(dumpPath, out.dump);
+        return out;
     });
 }
 
@@ -50,7 +54,7 @@ std::optional<GbDatabaseLoad> takeDatabase(const QString &dataPath, const QStrin
     return g_database.take(dataPath, sortPath);
 }
 
-std::optional<CedictLines> takeDictionary(const QString &gbPath, const QString &ucsPath)
+std::optional<EarlyDictionary> takeDictionary(const QString &gbPath, const QString &ucsPath)
 {
     return g_dictionary.take(gbPath, ucsPath);
 }

@@ -354,16 +354,20 @@ void TestDictionary::enlargedViewFollows()
 void TestDictionary::startUpWithEarlyRead_data()
 {
     QTest::addColumn<QString>("removed");
+    QTest::addColumn<QString>("dumpBefore"); // "stale" bytes, a "folder" in its place, or nothing
     QTest::addColumn<QString>("message");
-    QTest::newRow("both files read") << QString() << QString();
-    QTest::newRow("no UCS file") << paths::cedictUcs << "table/cedictenc.ucs: cannot open the file";
-    QTest::newRow("no database") << paths::gbData << "table/gbdataenc.txt: cannot open the file";
-    QTest::newRow("no index") << paths::gbSort << "table/gbsort.gdx: cannot open the file";
+    QTest::newRow("both files read") << QString() << QString() << QString();
+    QTest::newRow("stale dump rewritten") << QString() << "stale" << QString();
+    QTest::newRow("dump cannot be written") << QString() << "folder" << "table/gbcedict.err is a folder";
+    QTest::newRow("no UCS file") << paths::cedictUcs << QString() << "table/cedictenc.ucs: cannot open the file";
+    QTest::newRow("no database") << paths::gbData << QString() << "table/gbdataenc.txt: cannot open the file";
+    QTest::newRow("no index") << paths::gbSort << QString() << "table/gbsort.gdx: cannot open the file";
 }
 
 void TestDictionary::startUpWithEarlyRead()
 {
     QFETCH(QString, removed);
+    QFETCH(QString, dumpBefore);
     QFETCH(QString, message);
     const QStringList lines{entry(A, "one"), entry(A + B, "two"), entry(B, "three")};
     m_dir->writeDictionary(lines);
@@ -373,21 +377,30 @@ void TestDictionary::startUpWithEarlyRead()
         m_form.reset();
         resetTables();
         m_boxes->texts.clear();
+        QFile::remove(m_dir->path(paths::cedictDump));
+        if (dumpBefore == u"stale")
+            m_dir->write(paths::cedictDump, codepage::toBytes(lines[1]));
+        else if (dumpBefore == u"folder")
+            QDir().mkpath(m_dir->path(paths::cedictDump));
         if (early)
             preload::start();
         m_form = std::make_unique<TForm1>();
-        return std::pair{tablesDigest(), m_boxes->texts};
+        QFile dump(m_dir->path(paths::cedictDump));
+        return std::tuple{tablesDigest(), m_boxes->texts, dump.open(QIODevice::ReadOnly) ? dump.readAll() : "none"};
     };
     const auto itself = startUp(false);
     const auto early = startUp(true);
-    QCOMPARE(early.second, itself.second);
-    QCOMPARE(early.first, itself.first);
+    QCOMPARE(std::get<1>(early), std::get<1>(itself));
+    QCOMPARE(std::get<0>(early), std::get<0>(itself));
+    QCOMPARE(std::get<2>(early), std::get<2>(itself));
     if (message.isEmpty()) {
-        QCOMPARE(itself.second, QStringList());
+        QCOMPARE(std::get<1>(itself), QStringList());
         QCOMPARE(gbCedictTable[gbSortTable[1].posGBDB].explainWS, lines[0] + QStringLiteral("<<<<") + lines[1]);
+        QVERIFY(std::get<2>(itself).startsWith(codepage::toBytes(lines[0]) + "\r\n"));
+        QCOMPARE(std::get<2>(itself).size(), codepage::toBytes(lines.join(u' ')).size() + 2 * kCedictCapacity - 2);
     } else {
-        QCOMPARE(itself.second.size(), 1);
-        QVERIFY2(itself.second[0].contains(message), qPrintable(itself.second[0]));
+        QCOMPARE(std::get<1>(itself).size(), 1);
+        QVERIFY2(std::get<1>(itself)[0].contains(message), qPrintable(std::get<1>(itself)[0]));
     }
 
     const QStringList changed{entry(C, "new")};

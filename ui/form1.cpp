@@ -269,12 +269,19 @@ void TForm1::loadCedict()
 {
     setStatus(QStringLiteral("Cedict Reading ...") + QString(91, u' '), true);
     CedictLoad load;
+    QString dumpPath; // with the dump's bytes, when they were made early
+    QByteArray dump;
+    bool dumpThere = false;
     if (const QString failure = failureOf([&] {
             const QString gbPath = paths::dataFile(paths::cedictGb), ucsPath = paths::dataFile(paths::cedictUcs);
-            if (auto early = m_startNotes ? preload::takeDictionary(gbPath, ucsPath) : std::nullopt)
-                load = fileCedictLines(std::move(*early));
-            else
+            if (auto early = m_startNotes ? preload::takeDictionary(gbPath, ucsPath) : std::nullopt) {
+                load = fileCedictLines(std::move(early->lines));
+                dumpPath = std::move(early->dumpPath);
+                dump = std::move(early->dump);
+                dumpThere = early->dumpThere;
+            } else {
                 load = readCedict(gbPath, ucsPath);
+            }
         });
         !failure.isEmpty()) {
         setStatus(m_startNotes ? QStringLiteral("Cedict Reading failed: the dictionary could not be read.")
@@ -284,7 +291,13 @@ void TForm1::loadCedict()
     }
     // The dump only shows what was read: a folder that cannot take it is
     // said (once a run), and the dictionary is used all the same.
-    QString dumpFailure = failureOf([&] { writeCedictDump(*load.entries, paths::writeFile(paths::cedictDump)); });
+    QString dumpFailure = failureOf([&] {
+        const QString path = paths::writeFile(paths::cedictDump);
+        if (path == dumpPath)
+            writeCedictDump(dump, path, dumpThere);
+        else
+            writeCedictDump(*load.entries, path);
+    });
     if (writeFailuresSaid.contains(dumpFailure))
         dumpFailure.clear();
     else if (!dumpFailure.isEmpty())
