@@ -123,6 +123,7 @@ void TestReaders::splitCodeList_data()
     QTest::newRow("no dash") << "a" << "";
     QTest::newRow("text after last dash dropped") << "a-b" << "a";
     QTest::newRow("empty item joined last") << "a--" << "-a";
+    QTest::newRow("empty item first joins to nothing") << "-a-b-" << "b-a";
     QTest::newRow("Z never survives") << "Z-a-Z-" << "a";
     QTest::newRow("case matters") << "A-a-" << "a-A";
     QTest::newRow("empty") << "" << "";
