@@ -47,6 +47,11 @@ int main(int argc, char *argv[])
     // exists (and would abort).
     if (!checkDisplay())
         return 1;
+    // The data files are read on the other core while the toolkit starts and
+    // the window is built. (The working folder's table/ and the installed
+    // data are found without the application; where the data would be found
+    // beside the program only, the window reads them itself.)
+    preload::start();
     QApplication app(argc, argv);
     {
         // What the toolkit left of the arguments must still make sense.
@@ -55,8 +60,6 @@ int main(int argc, char *argv[])
         if (code >= 0)
             return code;
     }
-    // The data files are read on the other core while the window is built.
-    preload::start();
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tavrel.Tavrel"));
     QIcon icon;
     for (int n : {16, 22, 24, 32, 48, 64, 128, 256})
