@@ -1,6 +1,7 @@
 #include "preload.h"
 
 #include "paths.h"
+#include "tables.h"
 #include "wline.h"
 
 #include <future>
@@ -31,6 +32,7 @@ void start()
 {
     if (!paths::dataFound())
         return;
+    touchTables();
     g_database.first = paths::dataFile(paths::gbData);
     g_database.second = paths::dataFile(paths::gbSort);
     g_database.result = std::async(std::launch::async, [data = g_database.first, sort = g_database.second] {
