@@ -6,6 +6,7 @@
 #include "enlarge.h"
 #include "fonts.h"
 #include "form1.h"
+#include "preload.h"
 #include "splash.h"
 
 #include <QApplication>
@@ -46,6 +47,11 @@ int main(int argc, char *argv[])
     // exists (and would abort).
     if (!checkDisplay())
         return 1;
+    // The data files are read on the other core while the toolkit starts and
+    // the window is built. (The working folder's table/ and the installed
+    // data are found without the application; where the data would be found
+    // beside the program only, the window reads them itself.)
+    preload::start();
     QApplication app(argc, argv);
     {
         // What the toolkit left of the arguments must still make sense.

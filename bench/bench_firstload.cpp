@@ -1,8 +1,12 @@
-// The first load of the tables in a fresh process, as at start-up: prints
-// "database MS" and "dictionary MS" for bench_start to collect.
+// The first load of the tables in a fresh process: prints "database MS" and
+// "dictionary MS", one load after the other, for bench_start to collect.
+// With --threads, the loads run as the window's start-up runs them (both
+// files read on threads of their own, then put in place) and "both MS" is
+// printed: the time until both are in place.
 #include "cedict.h"
 #include "gbdatabase.h"
 #include "paths.h"
+#include "preload.h"
 #include "tables.h"
 #include "wline.h"
 
@@ -10,6 +14,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char *argv[])
 {
@@ -20,6 +25,18 @@ int main(int argc, char *argv[])
     using clock = std::chrono::steady_clock;
     auto ms = [](clock::time_point a, clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
     try {
+        if (argc > 1 && std::strcmp(argv[1], "--threads") == 0) {
+            const auto t0 = clock::now();
+            preload::start();
+            auto database = preload::takeDatabase(paths::dataFile(paths::gbData), paths::dataFile(paths::gbSort));
+            if (!database)
+                return 2; // no data found
+            commitGbDatabase(std::move(*database));
+            auto early = preload::takeDictionary(paths::dataFile(paths::cedictGb), paths::dataFile(paths::cedictUcs));
+            commitCedict(fileCedictLines(std::move(early->lines)));
+            std::printf("both %.3f\n", ms(t0, clock::now()));
+            return 0;
+        }
         const auto t0 = clock::now();
         ByteFile f;
         f.open(paths::gbData);

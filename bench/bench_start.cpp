@@ -184,9 +184,22 @@ std::optional<Start> startOnce(const std::string &program, const std::string &ti
     return done ? std::optional(s) : std::nullopt;
 }
 
-// Runs `loader` once and reads "database MS" and "dictionary MS" lines from it.
-std::optional<std::pair<double, double>> loadOnce(const std::string &loader)
+// Runs `loader` once and reads "database MS" and "dictionary MS" lines from
+// it; the same run with --threads gives "both MS" (first of the pair).
+std::optional<std::pair<double, double>> loadOnce(const std::string &loader, bool threads = false)
 {
+    if (threads) {
+        FILE *p = popen((loader + " --threads").c_str(), "r");
+        if (!p)
+            return std::nullopt;
+        double both = -1;
+        char line[256];
+        while (std::fgets(line, sizeof line, p))
+            std::sscanf(line, "both %lf", &both);
+        if (pclose(p) != 0 || both < 0)
+            return std::nullopt;
+        return std::pair{both, both};
+    }
     FILE *p = popen(loader.c_str(), "r");
     if (!p)
         return std::nullopt;
@@ -241,7 +254,7 @@ int main(int argc, char *argv[])
     // One untimed start of each fills the file cache.
     startOnce(program, title);
     startOnce(baseline, baseTitle);
-    std::vector<double> progDrawn, progAnswered, baseDrawn, baseAnswered, db, dict;
+    std::vector<double> progDrawn, progAnswered, baseDrawn, baseAnswered, db, dict, both;
     for (int i = 0; i < runs; ++i) {
         if (auto s = startOnce(baseline, baseTitle)) {
             baseDrawn.push_back(s->drawn);
@@ -251,11 +264,14 @@ int main(int argc, char *argv[])
             progDrawn.push_back(s->drawn);
             progAnswered.push_back(s->answered);
         }
-        if (args.size() > 4)
+        if (args.size() > 4) {
             if (auto l = loadOnce(args[4])) {
                 db.push_back(l->first);
                 dict.push_back(l->second);
             }
+            if (auto l = loadOnce(args[4], true))
+                both.push_back(l->first);
+        }
     }
     if (progAnswered.empty() || baseAnswered.empty())
         return 2;
@@ -271,5 +287,8 @@ int main(int argc, char *argv[])
         table.add(row("database load, fresh process", db, 8));
         table.add(row("dictionary load, fresh process", dict, 20));
     }
+    // As the window's start-up loads: both files read at once, on two cores.
+    if (!both.empty())
+        table.add(row("both loads on two threads, fresh process", both, 20));
     return table.print("Start-up, whole processes (X server)") ? 1 : 0;
 }

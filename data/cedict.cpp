@@ -11,34 +11,39 @@
 
 #include <QFileInfo>
 
-// The key of a line whose wide form is already at hand.
-static QString gbKey(const QByteArray &gbLine, QStringView wide)
+// The key of a line whose wide form is already at hand, as the value of its
+// two bytes; -1 when there is none.
+static int gbKeyValue(QByteArrayView gbLine, QStringView wide)
 {
     const qsizetype p = wide.indexOf(u'['); // in characters
     if (p <= 0)
-        return {};
+        return -1;
     const auto b0 = uchar(gbLine.size() > 0 ? gbLine[0] : 0), b1 = uchar(gbLine.size() > 1 ? gbLine[1] : 0);
     const bool twoByteChar = b0 >= 0x81 && b0 <= 0xFE && b1 >= 0x40 && b1 <= 0xFE && b1 != 0x7F;
-    uchar head[2] = {b0, b1};
-    if (!(p >= 2 && twoByteChar)) {
-        // As many bytes as characters stood before "[": with two-byte hanzi
-        // this is fewer than the whole headword, but always its first
-        // character. (A two-byte character at the start of two or more
-        // converts back to itself, and trimming cannot touch it.)
-        const QByteArray bytes = codepage::toBytes(trimmed32(codepage::toWide(QByteArrayView(gbLine).first(p))));
-        if (bytes.size() < 2)
-            return {};
-        head[0] = uchar(bytes[0]);
-        head[1] = uchar(bytes[1]);
-    }
+    if (p >= 2 && twoByteChar)
+        return b0 << 8 | b1;
+    // As many bytes as characters stood before "[": with two-byte hanzi
+    // this is fewer than the whole headword, but always its first
+    // character. (A two-byte character at the start of two or more
+    // converts back to itself, and trimming cannot touch it.)
+    const QByteArray bytes = codepage::toBytes(trimmed32(codepage::toWide(gbLine.first(p))));
+    if (bytes.size() < 2)
+        return -1;
+    return uchar(bytes[0]) << 8 | uchar(bytes[1]);
+}
+
+// A key value as the code the tables hold: four upper-case hex digits.
+static QString keyText(int key)
+{
     static const char16_t hex[] = u"0123456789ABCDEF";
-    const char16_t key[4] = {hex[head[0] >> 4], hex[head[0] & 15], hex[head[1] >> 4], hex[head[1] & 15]};
-    return QString(reinterpret_cast<const QChar *>(key), 4);
+    const char16_t text[4] = {hex[key >> 12 & 15], hex[key >> 8 & 15], hex[key >> 4 & 15], hex[key & 15]};
+    return QString(reinterpret_cast<const QChar *>(text), 4);
 }
 
 QString gbKey(const QByteArray &gbLine)
 {
-    return gbKey(gbLine, codepage::toWide(gbLine));
+    const int key = gbKeyValue(gbLine, codepage::toWide(gbLine));
+    return key < 0 ? QString() : keyText(key);
 }
 
 namespace {
@@ -93,7 +98,7 @@ static void readGbLines(const QString &path, GbLines &out)
     }
 }
 
-CedictLoad readCedict(const QString &gbPath, const QString &ucsPath)
+CedictLines readCedictLines(const QString &gbPath, const QString &ucsPath, std::unique_ptr<CedictEntryTable> room)
 {
     GbLines gb;
     readGbLines(gbPath, gb);
@@ -105,9 +110,9 @@ CedictLoad readCedict(const QString &gbPath, const QString &ucsPath)
     ReadWLine(ucs, title);
     DebugTrace(u"Read UCS cedict line - title : ", title);
 
-    CedictLoad load;
-    load.entries = g_spareEntries ? std::move(g_spareEntries) : std::make_unique<CedictEntryTable>();
-    load.filed = g_spareFiled ? std::move(g_spareFiled) : std::make_unique<GbCedictTable>();
+    CedictLines read;
+    CedictLoad &load = read.load;
+    load.entries = room ? std::move(room) : std::make_unique<CedictEntryTable>();
     const int dataLines = std::max<int>(0, int(gbLines.size()) - 1);
     if (dataLines == 0)
         throw DataError(QStringLiteral("%1 holds no dictionary lines after its title line; the dictionary was not "
@@ -115,8 +120,7 @@ CedictLoad readCedict(const QString &gbPath, const QString &ucsPath)
                             .arg(gbPath));
     load.lines = std::min(dataLines, kCedictCapacity);
     load.leftOut = dataLines - load.lines;
-    std::vector<std::vector<int>> filedLines(kGbChars + 1);
-    int lastRow = 0;
+    std::vector<int> keys(size_t(load.lines) + 1, -1);
     for (int n = 1; n <= load.lines; ++n) {
         if (ucs.atEnd())
             throw DataError(QStringLiteral("%1 has fewer lines than %2: line %3 of %2 has no partner")
@@ -127,9 +131,8 @@ CedictLoad readCedict(const QString &gbPath, const QString &ucsPath)
         const QByteArrayView gbLine = gbLines[size_t(n)];
         e.entrystr.resize(gbLine.size());
         std::copy(gbLine.begin(), gbLine.end(), e.entrystr.data());
-        QString key;
         if (convertsToWide(e.entrystr, e.entryWS)) {
-            key = gbKey(e.entrystr, e.entryWS);
+            keys[size_t(n)] = gbKeyValue(e.entrystr, e.entryWS);
         } else {
             // Bytes the code page cannot read would be lost on the way to
             // the screen and the memo files.
@@ -138,16 +141,8 @@ CedictLoad readCedict(const QString &gbPath, const QString &ucsPath)
                                             QStringLiteral("bytes that are not GB18030 text; the dictionary was not "
                                                            "changed")));
             QString wide = codepage::toWide(e.entrystr);
-            key = gbKey(e.entrystr, wide);
+            keys[size_t(n)] = gbKeyValue(e.entrystr, wide);
             load.gbWideDiffs.emplace_back(n, std::move(wide));
-        }
-        if (key.isEmpty())
-            continue;
-        for (int r : rowsWithCode(key)) {
-            lastRow = r;
-            if (filedLines[size_t(r)].empty())
-                (*load.filed)[r].gbcode = key;
-            filedLines[size_t(r)].push_back(n);
         }
     }
     // Both files hold the same lines: a UCS file with lines to spare is as
@@ -164,42 +159,99 @@ CedictLoad readCedict(const QString &gbPath, const QString &ucsPath)
                             .arg(ucsLines > dataLines ? QStringLiteral("more than %1").arg(dataLines)
                                                       : QString::number(ucsLines))
                             .arg(dataLines));
-    if (lastRow)
-        load.lastGlyph = gbDatabase[lastRow].gbUCGlyph;
     for (int n = load.lines + 1; n <= kCedictCapacity; ++n) {
         (*load.entries)[n].entrystr.resize(0);
         (*load.entries)[n].entryWS.resize(0);
     }
-    // Join each character's lines once, in file order.
+    // The lines of each key joined once, in file order: filing then only
+    // hands each character the text of its code.
+    const CedictEntryTable &entries = *load.entries;
+    read.joinedAt.assign(0x10000, -1);
+    std::vector<int> count, lineOf(size_t(load.lines));
+    for (int n = 1; n <= load.lines; ++n) {
+        const int key = keys[size_t(n)];
+        if (key < 0)
+            continue;
+        int &at = read.joinedAt[size_t(key)];
+        if (at < 0) {
+            at = int(read.joined.size());
+            read.joined.emplace_back();
+            count.push_back(0);
+        }
+        ++count[size_t(at)];
+    }
+    std::vector<int> begin(count.size() + 1, 0);
+    for (size_t j = 0; j < count.size(); ++j)
+        begin[j + 1] = begin[j] + count[j];
+    {
+        std::vector<int> next(begin.begin(), begin.end() - 1);
+        for (int n = 1; n <= load.lines; ++n)
+            if (const int key = keys[size_t(n)]; key >= 0)
+                lineOf[size_t(next[size_t(read.joinedAt[size_t(key)])]++)] = n;
+    }
+    for (size_t j = 0; j < read.joined.size(); ++j) {
+        CedictLines::Joined &out = read.joined[j];
+        const int *lines = lineOf.data() + begin[j];
+        const int k = begin[j + 1] - begin[j];
+        qsizetype bytes = 0, units = 0;
+        for (int i = 0; i < k; ++i) {
+            bytes += entries[lines[i]].entrystr.size() + 4;
+            units += entries[lines[i]].entryWS.size() + 4;
+        }
+        out.explain.reserve(bytes);
+        out.explainWS.reserve(units);
+        for (int i = 0; i < k; ++i) {
+            if (i > 0) {
+                out.explain += "<<<<";
+                out.explainWS += QLatin1String("<<<<");
+            }
+            out.explain += entries[lines[i]].entrystr;
+            out.explainWS += entries[lines[i]].entryWS;
+        }
+        out.lastLine = lines[k - 1];
+    }
+    load.contains = buildContainsIndex(entries, load.gbWideDiffs);
+    return read;
+}
+
+CedictLoad fileCedictLines(CedictLines &&read)
+{
+    CedictLoad load = std::move(read.load);
+    load.filed = g_spareFiled ? std::move(g_spareFiled) : std::make_unique<GbCedictTable>();
+    // Each character takes the lines of its code; the glyph shown last is
+    // that of the last row filed for the last line that found one.
+    int lastLine = 0, lastRow = 0;
     for (int r = 1; r <= kGbChars; ++r) {
-        const std::vector<int> &lines = filedLines[size_t(r)];
         gbCedictRec &row = (*load.filed)[r];
-        row.explain.resize(0);
-        row.explainWS.resize(0);
-        if (lines.empty()) {
+        const QString &code = gbDatabase[r].gbcode;
+        const int key = codeValue(code);
+        const int at = key < 0 ? -1 : read.joinedAt[size_t(key)];
+        if (at < 0) {
             row.gbcode.clear();
+            row.explain.resize(0);
+            row.explainWS.resize(0);
             continue;
         }
-        qsizetype bytes = 0, units = 0;
-        for (int n : lines) {
-            bytes += (*load.entries)[n].entrystr.size() + 4;
-            units += (*load.entries)[n].entryWS.size() + 4;
-        }
-        row.explain.reserve(bytes);
-        row.explainWS.reserve(units);
-        for (size_t i = 0; i < lines.size(); ++i) {
-            if (i > 0) {
-                row.explain += "<<<<";
-                row.explainWS += QLatin1String("<<<<");
-            }
-            row.explain += (*load.entries)[lines[i]].entrystr;
-            row.explainWS += (*load.entries)[lines[i]].entryWS;
+        const CedictLines::Joined &lines = read.joined[size_t(at)];
+        row.gbcode = code;
+        row.explain = lines.explain;
+        row.explainWS = lines.explainWS;
+        if (lines.lastLine >= lastLine) {
+            lastLine = lines.lastLine;
+            lastRow = r;
         }
     }
+    if (lastRow)
+        load.lastGlyph = gbDatabase[lastRow].gbUCGlyph;
     return load;
 }
 
-void writeCedictDump(const CedictEntryTable &entries, const QString &path)
+CedictLoad readCedict(const QString &gbPath, const QString &ucsPath)
+{
+    return fileCedictLines(readCedictLines(gbPath, ucsPath, std::move(g_spareEntries)));
+}
+
+QByteArray cedictDumpBytes(const CedictEntryTable &entries)
 {
     QByteArray out;
     qsizetype size = 0;
@@ -210,19 +262,34 @@ void writeCedictDump(const CedictEntryTable &entries, const QString &path)
         out += entries[n].entrystr;
         out += "\r\n";
     }
+    return out;
+}
+
+bool fileHolds(const QString &path, const QByteArray &bytes)
+{
+    if (QFileInfo(path).size() != bytes.size())
+        return false;
+    try {
+        return readWholeFile(path) == bytes;
+    } catch (const DataError &) {
+        return false;
+    }
+}
+
+void writeCedictDump(const QByteArray &bytes, const QString &path, bool alreadyThere)
+{
     checkWriteTarget(path);
     // A dump that already holds these bytes is left as it is, which spares
     // the disk a rewrite at every start.
-    if (QFileInfo(path).size() == out.size()) {
-        try {
-            if (readWholeFile(path) == out)
-                return;
-        } catch (const DataError &) {
-            // written afresh below
-        }
-    }
-    if (const QString why = saveWholeFile(path, out); !why.isEmpty())
+    if (alreadyThere || fileHolds(path, bytes))
+        return;
+    if (const QString why = saveWholeFile(path, bytes); !why.isEmpty())
         throw DataError(QStringLiteral("%1: cannot write the file (%2)").arg(path, why));
+}
+
+void writeCedictDump(const CedictEntryTable &entries, const QString &path)
+{
+    writeCedictDump(cedictDumpBytes(entries), path);
 }
 
 void commitCedict(CedictLoad &&load)
@@ -235,7 +302,12 @@ void commitCedict(CedictLoad &&load)
         row.explain = std::move(fresh.explain);
         row.explainWS = std::move(fresh.explainWS);
     }
-    rebuildContainsIndex(load.gbWideDiffs);
+    if (load.contains) {
+        installContainsIndex(std::move(*load.contains));
+        load.contains.reset();
+    } else {
+        rebuildContainsIndex(load.gbWideDiffs);
+    }
     g_spareEntries = std::move(load.entries);
     g_spareFiled = std::move(load.filed);
 }

@@ -3,11 +3,13 @@
 // GB code begins it.
 #pragma once
 
+#include "contains_index.h"
 #include "tables.h"
 
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct CedictLoad {
@@ -19,11 +21,33 @@ struct CedictLoad {
     // The lines whose GB text, converted to wide text, differs from their
     // wide copy: (line, converted text).
     std::vector<std::pair<int, QString>> gbWideDiffs;
+    std::optional<ContainsIndex> contains; // built over `entries`
 };
 
 // The GB key of a dictionary line: the first two bytes, in upper-case hex,
 // of the trimmed text before the first "[". Empty when there is none.
 QString gbKey(const QByteArray &gbLine);
+
+// Both files read and checked, each line's key found, but nothing filed:
+// this part touches no shared table and may run on any thread.
+struct CedictLines {
+    CedictLoad load; // without `filed` and `lastGlyph`
+    // The lines of each key (the value of its two bytes), joined in file
+    // order by "<<<<", with the last of them.
+    struct Joined {
+        QByteArray explain;
+        QString explainWS;
+        int lastLine = 0;
+    };
+    std::vector<int> joinedAt; // [key]: index into joined, or -1
+    std::vector<Joined> joined;
+};
+// `room`, when given, is filled instead of a fresh table. Throws DataError
+// naming the file on any failure.
+CedictLines readCedictLines(const QString &gbPath, const QString &ucsPath,
+                            std::unique_ptr<CedictEntryTable> room = nullptr);
+// Files the lines under the rows of the loaded gbDatabase.
+CedictLoad fileCedictLines(CedictLines &&read);
 
 // Reads both files into a fresh load and files the lines under the rows of
 // the loaded gbDatabase. Throws DataError naming the file on any failure.
@@ -32,6 +56,12 @@ CedictLoad readCedict(const QString &gbPath, const QString &ucsPath);
 // Writes the GB text of every entry slot, one line each; the old file stays
 // when the write fails (DataError).
 void writeCedictDump(const CedictEntryTable &entries, const QString &path);
+// The same in two steps: the bytes of the dump, then the write, which is
+// skipped when the file holds them already (`alreadyThere`: known to).
+QByteArray cedictDumpBytes(const CedictEntryTable &entries);
+void writeCedictDump(const QByteArray &bytes, const QString &path, bool alreadyThere = false);
+// Whether the file is there and holds exactly these bytes.
+bool fileHolds(const QString &path, const QByteArray &bytes);
 
 // Puts a load in place and rebuilds the index of lines by character. The
 // tables it replaces are kept as room for the next load.

@@ -12,33 +12,51 @@ static constexpr auto kFlags = QStringConverter::Flag::Stateless;
 
 static QString decodeSlow(QByteArrayView bytes)
 {
-    static QStringDecoder decoder("GB18030", kFlags);
+    thread_local QStringDecoder decoder("GB18030", kFlags); // the loaders run on several threads
     return decoder.decode(bytes);
 }
 
-// ASCII and the two-byte codes A1A1..FEFE make up nearly all of the text;
-// they are converted from a table filled by the decoder itself, so the
-// result is the decoder's. Anything else goes through the decoder.
-static const std::array<char16_t, 94 * 94> &pairTable()
+// ASCII and the two-byte codes (lead 81..FE, trail 40..FE but 7F) make up
+// nearly all of the text, the traditional headwords of the dictionary
+// included; they are converted from a table filled by the decoder itself,
+// so the result is the decoder's. Anything else goes through the decoder.
+constexpr int kLeads = 0xFE - 0x81 + 1, kTrails = 0xFE - 0x40 + 1;
+
+static bool isPair(uchar hi, uchar lo)
 {
-    static const std::array<char16_t, 94 * 94> table = [] {
-        std::array<char16_t, 94 * 94> t{};
+    return hi >= 0x81 && hi <= 0xFE && lo >= 0x40 && lo <= 0xFE && lo != 0x7F;
+}
+
+static const std::array<char16_t, kLeads * kTrails> &pairTable()
+{
+    static const std::array<char16_t, kLeads * kTrails> table = [] {
+        std::array<char16_t, kLeads * kTrails> t{};
         // All codes in one conversion; each gives one unit of the BMP.
         QByteArray all;
-        all.reserve(2 * 94 * 94);
-        for (int hi = 0; hi < 94; ++hi)
-            for (int lo = 0; lo < 94; ++lo)
-                all.append(char(0xA1 + hi)).append(char(0xA1 + lo));
+        all.reserve(2 * kLeads * kTrails);
+        for (int hi = 0x81; hi <= 0xFE; ++hi)
+            for (int lo = 0x40; lo <= 0xFE; ++lo)
+                if (lo != 0x7F)
+                    all.append(char(hi)).append(char(lo));
         const QString decoded = decodeSlow(all);
-        if (decoded.size() == 94 * 94) {
-            std::copy(decoded.utf16(), decoded.utf16() + decoded.size(), t.begin());
-            return t;
-        }
-        for (int hi = 0; hi < 94; ++hi) {
-            for (int lo = 0; lo < 94; ++lo) {
-                const char pair[2] = {char(0xA1 + hi), char(0xA1 + lo)};
-                const QString s = decodeSlow(QByteArrayView(pair, 2));
-                t[size_t(hi * 94 + lo)] = s.size() == 1 ? s[0].unicode() : 0;
+        const bool oneEach = decoded.size() * 2 == all.size();
+        qsizetype k = 0;
+        for (int hi = 0x81; hi <= 0xFE; ++hi) {
+            for (int lo = 0x40; lo <= 0xFE; ++lo) {
+                if (lo == 0x7F)
+                    continue;
+                char16_t u = 0;
+                if (oneEach) {
+                    u = decoded[k++].unicode();
+                } else {
+                    const char pair[2] = {char(hi), char(lo)};
+                    const QString s = decodeSlow(QByteArrayView(pair, 2));
+                    u = s.size() == 1 ? s[0].unicode() : 0;
+                }
+                // A code the decoder refuses or splits stays on the slow path.
+                if (u == 0xFFFD || QChar::isSurrogate(u))
+                    u = 0;
+                t[size_t((hi - 0x81) * kTrails + (lo - 0x40))] = u;
             }
         }
         return t;
@@ -60,8 +78,8 @@ QString toWide(QByteArrayView bytes)
             o[k++] = c;
             continue;
         }
-        if (c >= 0xA1 && c <= 0xFE && i + 1 < n && b[i + 1] >= 0xA1 && b[i + 1] <= 0xFE) {
-            const char16_t u = table[size_t((c - 0xA1) * 94 + (b[i + 1] - 0xA1))];
+        if (i + 1 < n && isPair(c, b[i + 1])) {
+            const char16_t u = table[size_t((c - 0x81) * kTrails + (b[i + 1] - 0x40))];
             if (u != 0) {
                 o[k++] = u;
                 ++i;
@@ -76,14 +94,14 @@ QString toWide(QByteArrayView bytes)
 
 char16_t pairToWide(uchar hi, uchar lo)
 {
-    if (hi < 0xA1 || hi > 0xFE || lo < 0xA1 || lo > 0xFE)
+    if (!isPair(hi, lo))
         return 0;
-    return pairTable()[size_t((hi - 0xA1) * 94 + (lo - 0xA1))];
+    return pairTable()[size_t((hi - 0x81) * kTrails + (lo - 0x40))];
 }
 
 QByteArray toBytes(QStringView text)
 {
-    static QStringEncoder encoder("GB18030", kFlags);
+    thread_local QStringEncoder encoder("GB18030", kFlags);
     return encoder.encode(text);
 }
 

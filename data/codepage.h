@@ -12,7 +12,8 @@ namespace codepage {
 
 QString toWide(QByteArrayView bytes);
 
-// The character of a two-byte code A1A1..FEFE, or 0 when it has none.
+// The character of a two-byte code (lead 81..FE, trail 40..FE but 7F), or 0
+// when it has none.
 char16_t pairToWide(uchar hi, uchar lo);
 QByteArray toBytes(QStringView text);
 

@@ -12,15 +12,7 @@ namespace {
 // for the slow way.
 constexpr char16_t kFirstIndexed = 0x80;
 
-// Compressed lists: the lines of character c are lines[offsets[c] .. offsets[c + 1]).
-struct CharLines {
-    std::vector<int> offsets;
-    std::vector<int> lines;
-};
-
-CharLines g_wide;
-CharLines g_bytes;
-bool g_bytesSameAsWide = true;
+ContainsIndex g_index;
 
 // textOf(n) gives the text of line n.
 template <typename TextOf>
@@ -29,9 +21,9 @@ void build(CharLines &index, TextOf &&textOf)
     // One pass collects (character, line) for the first occurrence of every
     // character after the start of its line; a counting sort then groups
     // them by character, keeping file order.
-    // Scratch space kept from one load to the next.
-    static std::vector<int> seenAt, counts, lineOf;
-    static std::vector<char16_t> chars;
+    // Scratch space kept from one load to the next (on each thread).
+    thread_local std::vector<int> seenAt, counts, lineOf;
+    thread_local std::vector<char16_t> chars;
     seenAt.assign(0x10000, 0);
     counts.assign(0x10001, 0);
     chars.clear();
@@ -60,20 +52,31 @@ void build(CharLines &index, TextOf &&textOf)
 
 } // namespace
 
-void rebuildContainsIndex(const std::vector<std::pair<int, QString>> &gbWideDiffs)
+ContainsIndex buildContainsIndex(const CedictEntryTable &entries,
+                                 const std::vector<std::pair<int, QString>> &gbWideDiffs)
 {
-    build(g_wide, [](int n) { return QStringView(cedictEntries[n].entryWS); });
-    g_bytesSameAsWide = gbWideDiffs.empty();
-    if (g_bytesSameAsWide) {
-        g_bytes = {};
-        return;
-    }
+    ContainsIndex index;
+    build(index.wide, [&entries](int n) { return QStringView(entries[n].entryWS); });
+    index.bytesSameAsWide = gbWideDiffs.empty();
+    if (index.bytesSameAsWide)
+        return index;
     std::vector<const QString *> text(kCedictCapacity + 1);
     for (int n = 1; n <= kCedictCapacity; ++n)
-        text[size_t(n)] = &cedictEntries[n].entryWS;
+        text[size_t(n)] = &entries[n].entryWS;
     for (const auto &[n, converted] : gbWideDiffs)
         text[size_t(n)] = &converted;
-    build(g_bytes, [&text](int n) { return QStringView(*text[size_t(n)]); });
+    build(index.bytes, [&text](int n) { return QStringView(*text[size_t(n)]); });
+    return index;
+}
+
+void installContainsIndex(ContainsIndex &&index)
+{
+    g_index = std::move(index);
+}
+
+void rebuildContainsIndex(const std::vector<std::pair<int, QString>> &gbWideDiffs)
+{
+    installContainsIndex(buildContainsIndex(cedictEntries, gbWideDiffs));
 }
 
 void rebuildContainsIndex()
@@ -93,7 +96,7 @@ std::vector<int> entriesContaining(LineText text, QStringView needle, int limit)
     if (limit <= 0)
         return out;
     if (needle.size() == 1 && needle[0].unicode() >= kFirstIndexed) {
-        const CharLines &index = (text == LineText::Bytes && !g_bytesSameAsWide) ? g_bytes : g_wide;
+        const CharLines &index = (text == LineText::Bytes && !g_index.bytesSameAsWide) ? g_index.bytes : g_index.wide;
         if (index.offsets.empty())
             return out;
         const char16_t c = needle[0].unicode();

@@ -4,6 +4,8 @@
 // scan of cedictEntries with the same test would.
 #pragma once
 
+#include "tables.h"
+
 #include <QString>
 #include <QStringView>
 #include <utility>
@@ -13,6 +15,21 @@ enum class LineText {
     Bytes, // the GB text of the line, converted to wide text
     Wide,  // the wide copy of the line
 };
+
+// Compressed lists: the lines of character c are lines[offsets[c] .. offsets[c + 1]).
+struct CharLines {
+    std::vector<int> offsets;
+    std::vector<int> lines;
+};
+struct ContainsIndex {
+    CharLines wide, bytes;
+    bool bytesSameAsWide = true;
+};
+// Builds both indexes over a table of lines not yet in place, on any thread.
+ContainsIndex buildContainsIndex(const CedictEntryTable &entries,
+                                 const std::vector<std::pair<int, QString>> &gbWideDiffs);
+// Puts an index built over the lines now in cedictEntries in place.
+void installContainsIndex(ContainsIndex &&index);
 
 // Builds both indexes over cedictEntries. `gbWideDiffs` lists the lines whose
 // converted GB text differs from their wide copy, with that text.

@@ -21,20 +21,45 @@ QString SplitCodeList(const QString &field)
     }
     // Of each group of equal items only the first is kept; an item that is
     // "Z" itself is the mark of a dropped one and never kept either.
-    QString out;
+    // Each kept item goes in front of what was joined before it, with a "-"
+    // only when that was not empty; built last to first in one string.
+    QVarLengthArray<std::pair<QStringView, bool>, 16> kept; // item, "-" after it
+    qsizetype size = 0;
+    bool joinedEmpty = true;
     for (qsizetype i = 0; i < items.size(); ++i) {
         const QStringView item = items[i];
         if (item == u"Z" || std::find(items.begin(), items.begin() + i, item) != items.begin() + i)
             continue;
-        out = out.isEmpty() ? item.toString() : item.toString() + u'-' + out;
+        kept.append({item, !joinedEmpty});
+        size += item.size() + 1;
+        joinedEmpty = joinedEmpty && item.isEmpty();
+    }
+    QString out;
+    out.reserve(size);
+    for (qsizetype i = kept.size() - 1; i >= 0; --i) {
+        out += kept[i].first;
+        if (!kept[i].second)
+            break; // all before it joined to nothing
+        out += u'-';
     }
     return out;
+}
+
+// Where the next "##" begins, or -1: a plain scan, several times quicker
+// than a general search for so short a needle on lines this short.
+static qsizetype findSeparator(QStringView s)
+{
+    const char16_t *d = reinterpret_cast<const char16_t *>(s.data());
+    for (qsizetype i = 0, n = s.size(); i + 1 < n; ++i)
+        if (d[i] == u'#' && d[i + 1] == u'#')
+            return i;
+    return -1;
 }
 
 int databaseFieldCount(QStringView line)
 {
     int fields = 1;
-    for (qsizetype sep; fields < 16 && (sep = line.indexOf(u"##")) >= 0; ++fields)
+    for (qsizetype sep; fields < 16 && (sep = findSeparator(line)) >= 0; ++fields)
         line = line.mid(sep + 2);
     return fields;
 }
@@ -45,7 +70,7 @@ gbDBrec parseDatabaseLine(const QString &line)
     QStringView rest(line);
     int i = 0;
     for (; i < 15; ++i) {
-        const qsizetype sep = rest.indexOf(u"##");
+        const qsizetype sep = findSeparator(rest);
         if (sep < 0)
             break;
         f[i] = rest.left(sep).toString();
@@ -67,8 +92,8 @@ void readDatabaseRows(ByteFile &file, bool encoded, GbDatabaseLoad &load)
     file.skip(2);
     readLine(load.header);
     load.rows.reserve(kGbChars);
+    QString line; // its room is reused from line to line
     while (!file.atEnd()) {
-        QString line;
         readLine(line);
         if (!encoded)
             DebugTrace(u"Wline :", line);

@@ -85,6 +85,13 @@ extern QString gridCode;
 extern QByteArray lastGridPage;
 extern QString dbHeaderLine;
 
+// Writes to every memory page of the big tables once, each byte keeping its
+// value. Pages of a table only read so far are shared with a blank page, and
+// a process running threads on several cores pays for the first write to
+// each (every core must forget the old page): the loads do this before they
+// start their threads.
+void touchTables();
+
 // dbIdx must stay a valid row even when the sort table holds 0 or too much.
 inline int clampRow(int row)
 {

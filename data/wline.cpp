@@ -3,6 +3,8 @@
 #include "errors.h"
 #include "readfile.h"
 
+#include <cstring>
+
 
 QString lineMessage(const QString &path, int line, const QString &what)
 {
@@ -78,11 +80,17 @@ bool readUnits(ByteFile &f, QString *plain, QString *decoded)
     qsizetype p = f.m_pos;
     // Find the line end first so the text is built in one pass.
     qsizetype end = -1;
-    for (qsizetype q = p; q + 1 < size; q += 2) {
-        if (b[q] == 0x0D && b[q + 1] == 0x00) {
-            end = q;
+    for (qsizetype q = p; q + 1 < size;) {
+        // memchr finds candidates far quicker than a loop over every unit.
+        const void *hit = std::memchr(b + q, 0x0D, size_t(size - 1 - q));
+        if (!hit)
+            break;
+        const qsizetype at = static_cast<const uchar *>(hit) - b;
+        if ((at - p) % 2 == 0 && b[at + 1] == 0x00) {
+            end = at;
             break;
         }
+        q = at + 1;
     }
     if (end < 0 || end + 3 >= size) {
         f.m_pos = size;
@@ -103,13 +111,14 @@ bool readUnits(ByteFile &f, QString *plain, QString *decoded)
         decoded->resize(n);
         o = reinterpret_cast<char16_t *>(decoded->data());
     }
-    for (qsizetype i = 0; i < n; ++i, p += 2) {
-        const quint16 u = quint16(b[p] | (b[p + 1] << 8));
-        if (r)
-            r[i] = u;
-        if (o)
-            o[i] = quint16(u - kEncodingOffset);
-    }
+    // Separate loops without branches, which the compiler vectorizes.
+    const uchar *src = b + p;
+    if (r)
+        for (qsizetype i = 0; i < n; ++i)
+            r[i] = char16_t(src[2 * i] | (src[2 * i + 1] << 8));
+    if (o)
+        for (qsizetype i = 0; i < n; ++i)
+            o[i] = char16_t(quint16(src[2 * i] | (src[2 * i + 1] << 8)) - kEncodingOffset);
     f.m_pos = end + 4;
     ++f.m_lines;
     return true;

@@ -52,18 +52,35 @@ QString resultLine(int number, int row)
 
 namespace {
 
+// How many (possibly overlapping) "<<<<" the text holds. The lines of a
+// common character run to thousands of units: the quick search for a single
+// character skips them, and only a "<" is looked at closely.
+int separatorCount(QStringView text)
+{
+    int count = 0;
+    for (qsizetype i = text.indexOf(u'<'); i >= 0; i = text.indexOf(u'<', i + 1))
+        if (text.sliced(i).startsWith(u"<<<<"))
+            ++count;
+    return count;
+}
+
 // Below every ranked character: the order from the database alone.
 int unrankedCommonness(const gbDBrec &rec, int row)
 {
     // Wubi gives its shortest codes to the commonest characters: one letter
     // to the top 25, two to some 600 more.
     qsizetype shortest = 5;
-    for (QStringView code : QStringView(rec.wubi).split(u'-', Qt::SkipEmptyParts))
-        shortest = std::min(shortest, code.size());
+    for (QStringView rest(rec.wubi); !rest.isEmpty();) {
+        const qsizetype dash = rest.indexOf(u'-');
+        const QStringView code = dash < 0 ? rest : rest.first(dash);
+        if (!code.isEmpty())
+            shortest = std::min(shortest, code.size());
+        rest = dash < 0 ? QStringView() : rest.sliced(dash + 1);
+    }
     // Level 1 of GB2312 (the 3755 common characters) runs from B0A1 to D7F9.
     const bool level1 = rec.gbcode.size() == 4 && rec.gbcode >= u"B0A1" && rec.gbcode < u"D8A1";
     const QString &lines = gbCedictTable[row].explainWS;
-    const int count = lines.isEmpty() ? 0 : int(QStringView(lines).count(u"<<<<")) + 1;
+    const int count = lines.isEmpty() ? 0 : separatorCount(lines) + 1;
     return int(5 - shortest) * 10'000'000 + (level1 ? 1'000'000 : 0) + std::min(count, 999'999);
 }
 

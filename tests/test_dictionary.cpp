@@ -7,6 +7,7 @@
 #include "form1.h"
 #include "memoview.h"
 #include "paths.h"
+#include "preload.h"
 #include "tables.h"
 
 #include <QtTest>
@@ -42,6 +43,8 @@ private slots:
     void failedLoadKeepsDictionary();
     void tooManyLines();
     void enlargedViewFollows();
+    void startUpWithEarlyRead_data();
+    void startUpWithEarlyRead();
 
 private:
     void start(const QStringList &lines);
@@ -342,6 +345,69 @@ void TestDictionary::enlargedViewFollows()
     QVERIFY(!big->isVisible());
     m_form->btEnlargeClick();
     QVERIFY(big->isVisible());
+}
+
+
+// A start-up that had the files read on other threads while the window was
+// built ends exactly as one that reads them itself, failures included; a
+// later load reads the files afresh.
+void TestDictionary::startUpWithEarlyRead_data()
+{
+    QTest::addColumn<QString>("removed");
+    QTest::addColumn<QString>("dumpBefore"); // "stale" bytes, a "folder" in its place, or nothing
+    QTest::addColumn<QString>("message");
+    QTest::newRow("both files read") << QString() << QString() << QString();
+    QTest::newRow("stale dump rewritten") << QString() << "stale" << QString();
+    QTest::newRow("dump cannot be written") << QString() << "folder" << "table/gbcedict.err is a folder";
+    QTest::newRow("no UCS file") << paths::cedictUcs << QString() << "table/cedictenc.ucs: cannot open the file";
+    QTest::newRow("no database") << paths::gbData << QString() << "table/gbdataenc.txt: cannot open the file";
+    QTest::newRow("no index") << paths::gbSort << QString() << "table/gbsort.gdx: cannot open the file";
+}
+
+void TestDictionary::startUpWithEarlyRead()
+{
+    QFETCH(QString, removed);
+    QFETCH(QString, dumpBefore);
+    QFETCH(QString, message);
+    const QStringList lines{entry(A, "one"), entry(A + B, "two"), entry(B, "three")};
+    m_dir->writeDictionary(lines);
+    if (!removed.isEmpty())
+        QVERIFY(QFile::remove(m_dir->path(removed)));
+    auto startUp = [&](bool early) {
+        m_form.reset();
+        resetTables();
+        m_boxes->texts.clear();
+        QFile::remove(m_dir->path(paths::cedictDump));
+        if (dumpBefore == u"stale")
+            m_dir->write(paths::cedictDump, codepage::toBytes(lines[1]));
+        else if (dumpBefore == u"folder")
+            QDir().mkpath(m_dir->path(paths::cedictDump));
+        if (early)
+            preload::start();
+        m_form = std::make_unique<TForm1>();
+        QFile dump(m_dir->path(paths::cedictDump));
+        return std::tuple{tablesDigest(), m_boxes->texts, dump.open(QIODevice::ReadOnly) ? dump.readAll() : "none"};
+    };
+    const auto itself = startUp(false);
+    const auto early = startUp(true);
+    QCOMPARE(std::get<1>(early), std::get<1>(itself));
+    QCOMPARE(std::get<0>(early), std::get<0>(itself));
+    QCOMPARE(std::get<2>(early), std::get<2>(itself));
+    if (message.isEmpty()) {
+        QCOMPARE(std::get<1>(itself), QStringList());
+        QCOMPARE(gbCedictTable[gbSortTable[1].posGBDB].explainWS, lines[0] + QStringLiteral("<<<<") + lines[1]);
+        QVERIFY(std::get<2>(itself).startsWith(codepage::toBytes(lines[0]) + "\r\n"));
+        QCOMPARE(std::get<2>(itself).size(), codepage::toBytes(lines.join(u' ')).size() + 2 * kCedictCapacity - 2);
+    } else {
+        QCOMPARE(std::get<1>(itself).size(), 1);
+        QVERIFY2(std::get<1>(itself)[0].contains(message), qPrintable(std::get<1>(itself)[0]));
+    }
+
+    const QStringList changed{entry(C, "new")};
+    m_dir->writeDictionary(changed);
+    m_form->ReadCedicFile();
+    QCOMPARE(cedictEntries[1].entryWS, changed[0]);
+    QCOMPARE(cedictEntries[2].entryWS, QString());
 }
 
 QTEST_MAIN(TestDictionary)

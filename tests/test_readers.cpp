@@ -7,6 +7,7 @@
 #include "number.h"
 #include "wline.h"
 
+#include <QStringDecoder>
 #include <QtTest>
 
 class TestReaders : public QObject {
@@ -22,6 +23,7 @@ private slots:
     void parseInteger();
     void gbKey_data();
     void gbKey();
+    void twoByteCodesAsTheDecoder();
 
 private:
     Workdir m_dir;
@@ -39,6 +41,8 @@ void TestReaders::readWLine_data()
     QTest::newRow("empty line") << QByteArray("\r\0\n\0\r\0\n\0", 8) << QStringList{"", ""} << QString();
     QTest::newRow("unit after 0D 00 is swallowed") << QByteArray("X\0\r\0A\0Y\0\r\0\n\0", 12) << QStringList{"X", "Y"} << QString();
     QTest::newRow("lone 0A is content") << QByteArray("X\0\n\0Y\0\r\0\n\0", 10) << QStringList{"X\nY"} << QString();
+    QTest::newRow("0D as the high byte of a unit") << QByteArray("A\r\0\0\r\0\n\0", 8)
+                                                   << QStringList{QString(QChar(0x0D41)) + QChar(0)} << QString();
     QTest::newRow("0D 4E is content") << QByteArray("\rN\r\0\n\0", 6) << QStringList{QString(QChar(0x4E0D))} << QString();
     QTest::newRow("no line end") << QByteArray("A\0\r\0\n\0B\0", 8) << QStringList{"A"} << beyond;
     QTest::newRow("odd byte count") << QByteArray("A\0\r\0\n\0B", 7) << QStringList{"A"} << beyond;
@@ -119,6 +123,7 @@ void TestReaders::splitCodeList_data()
     QTest::newRow("no dash") << "a" << "";
     QTest::newRow("text after last dash dropped") << "a-b" << "a";
     QTest::newRow("empty item joined last") << "a--" << "-a";
+    QTest::newRow("empty item first joins to nothing") << "-a-b-" << "b-a";
     QTest::newRow("Z never survives") << "Z-a-Z-" << "a";
     QTest::newRow("case matters") << "A-a-" << "a-A";
     QTest::newRow("empty") << "" << "";
@@ -185,6 +190,26 @@ void TestReaders::gbKey()
     QFETCH(QString, line);
     QFETCH(QString, key);
     QCOMPARE(::gbKey(codepage::toBytes(line)), key);
+}
+
+
+// The table behind the quick conversion holds for every two-byte code what
+// the decoder makes of it, alone and between other text.
+void TestReaders::twoByteCodesAsTheDecoder()
+{
+    QStringDecoder decoder("GB18030", QStringConverter::Flag::Stateless);
+    QByteArray all;
+    for (int hi = 0x80; hi <= 0xFF; ++hi) {
+        for (int lo = 0x30; lo <= 0xFF; ++lo) {
+            const char pair[2] = {char(hi), char(lo)};
+            const QByteArray bytes = QByteArray("a") + QByteArray(pair, 2) + "[b";
+            QCOMPARE(codepage::toWide(bytes), decoder.decode(bytes));
+            const QString alone = decoder.decode(QByteArrayView(pair, 2));
+            const char16_t quick = codepage::pairToWide(uchar(hi), uchar(lo));
+            if (quick != 0)
+                QCOMPARE(QString(QChar(quick)), alone);
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestReaders)

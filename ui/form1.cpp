@@ -14,6 +14,7 @@
 #include "memoview.h"
 #include "pagegrid.h"
 #include "paths.h"
+#include "preload.h"
 #include "tables.h"
 #include "writefile.h"
 
@@ -201,6 +202,9 @@ void TForm1::FormCreate()
     if (!failure.isEmpty())
         notes.append(failure);
     m_startNotes = nullptr;
+    // A load that failed at start-up leaves a read unused; a later load
+    // must see the files as they are then.
+    preload::discard();
     if (!notes.isEmpty())
         showError(notes.join(QStringLiteral("\n\n")));
     restoreLastShown();
@@ -232,9 +236,14 @@ void TForm1::loadDatabase(bool encoded)
     setStatus(encoded ? QStringLiteral("Init Tavrel - Starting...") : QStringLiteral("Read GB Database - Starting..."), true);
     GbDatabaseLoad load;
     if (const QString failure = failureOf([&] {
+            const QString dataPath = paths::dataFile(paths::gbData), sortPath = paths::dataFile(paths::gbSort);
+            if (auto early = m_startNotes && encoded ? preload::takeDatabase(dataPath, sortPath) : std::nullopt) {
+                load = std::move(*early);
+                return;
+            }
             ByteFile dataFile;
-            dataFile.open(paths::dataFile(paths::gbData));
-            load = readGbDatabase(dataFile, paths::dataFile(paths::gbSort), encoded);
+            dataFile.open(dataPath);
+            load = readGbDatabase(dataFile, sortPath, encoded);
         });
         !failure.isEmpty()) {
         setStatus(m_startNotes ? QStringLiteral("Init Tavrel failed: the character database could not be read.")
@@ -262,7 +271,20 @@ void TForm1::loadCedict()
 {
     setStatus(QStringLiteral("Cedict Reading ...") + QString(91, u' '), true);
     CedictLoad load;
-    if (const QString failure = failureOf([&] { load = readCedict(paths::dataFile(paths::cedictGb), paths::dataFile(paths::cedictUcs)); });
+    QString dumpPath; // with the dump's bytes, when they were made early
+    QByteArray dump;
+    bool dumpThere = false;
+    if (const QString failure = failureOf([&] {
+            const QString gbPath = paths::dataFile(paths::cedictGb), ucsPath = paths::dataFile(paths::cedictUcs);
+            if (auto early = m_startNotes ? preload::takeDictionary(gbPath, ucsPath) : std::nullopt) {
+                load = fileCedictLines(std::move(early->lines));
+                dumpPath = std::move(early->dumpPath);
+                dump = std::move(early->dump);
+                dumpThere = early->dumpThere;
+            } else {
+                load = readCedict(gbPath, ucsPath);
+            }
+        });
         !failure.isEmpty()) {
         setStatus(m_startNotes ? QStringLiteral("Cedict Reading failed: the dictionary could not be read.")
                                : QStringLiteral("Cedict Reading failed; the dictionary loaded before stays."),
@@ -271,7 +293,13 @@ void TForm1::loadCedict()
     }
     // The dump only shows what was read: a folder that cannot take it is
     // said (once a run), and the dictionary is used all the same.
-    QString dumpFailure = failureOf([&] { writeCedictDump(*load.entries, paths::writeFile(paths::cedictDump)); });
+    QString dumpFailure = failureOf([&] {
+        const QString path = paths::writeFile(paths::cedictDump);
+        if (path == dumpPath)
+            writeCedictDump(dump, path, dumpThere);
+        else
+            writeCedictDump(*load.entries, path);
+    });
     if (writeFailuresSaid.contains(dumpFailure))
         dumpFailure.clear();
     else if (!dumpFailure.isEmpty())

@@ -20,6 +20,34 @@ namespace {
 
 const QString kLastShownKey = QStringLiteral("history/lastShown"); // a GB code such as D6D0
 
+// Every write of the settings file ends in a sync to disk, which costs more
+// than the character change that asked for it: changes are written at most
+// every two seconds, and whatever is pending when the settings go.
+class ThrottledSync : public QObject {
+public:
+    explicit ThrottledSync(QSettings *settings)
+        : QObject(settings)
+    {
+        m_timer.setSingleShot(true);
+        m_timer.setInterval(2000);
+        connect(&m_timer, &QTimer::timeout, settings, &QSettings::sync);
+        settings->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::UpdateRequest)
+            return false;
+        if (!m_timer.isActive())
+            m_timer.start();
+        return true;
+    }
+
+private:
+    QTimer m_timer;
+};
+
 // The mouse's back and forward buttons, pressed anywhere over the window;
 // the press goes to whichever child is under the pointer, so it is caught
 // on its way there.
@@ -77,7 +105,7 @@ void TForm1::recordShown()
     if (!m_movingInHistory)
         m_history.visit(gbIdx);
     updateHistoryButtons();
-    // Kept by QSettings and written out from the event loop, not on every step.
+    // Kept by QSettings and written out later (see ThrottledSync), not on every step.
     const QString &code = gbDatabase[std::clamp(dbIdx, 0, kGbChars)].gbcode;
     if (!code.isEmpty())
         m_settings->setValue(kLastShownKey, code);
@@ -130,4 +158,5 @@ void TForm1::connectSoundAndHistory()
     new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this, this, &TForm1::btSpeakClick);
     m_settings = new QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tavrel"),
                                QStringLiteral("Tavrel"), this);
+    new ThrottledSync(m_settings);
 }
