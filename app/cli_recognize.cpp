@@ -72,8 +72,16 @@ int cliRecognize(const QString &file, bool json, QTextStream &out, QTextStream &
         err << name << ": cannot read (" << in.errorString() << ")\n";
         return 2;
     }
+    // One drawn character is a few kilobytes; /dev/zero or a wrong file
+    // must not fill the memory.
+    constexpr qint64 kMostBytes = 4 << 20;
+    const QByteArray bytes = in.read(kMostBytes + 1);
+    if (bytes.size() > kMostBytes) {
+        err << name << ": more than 4 MB, not one drawn character\n";
+        return 2;
+    }
     QString why;
-    const std::optional<Ink> ink = parseInk(in.readAll(), why);
+    const std::optional<Ink> ink = parseInk(bytes, why);
     if (!ink) {
         err << name << ": " << why << '\n';
         return 2;

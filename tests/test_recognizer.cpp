@@ -184,6 +184,8 @@ void TestRecognizer::terminal_data()
     QTest::newRow("bad point") << QByteArray(R"({"width": 9, "height": 9, "strokes": [[[1, 2]], [[1]]]})")
                                << false << 2 << QString() << QStringLiteral("stroke 2");
     QTest::newRow("no file") << QByteArray() << false << 2 << QString() << QStringLiteral("cannot read");
+    QTest::newRow("too large") << QByteArray(5 << 20, ' ') << false << 2 << QString()
+                               << QStringLiteral("more than 4 MB");
 }
 
 void TestRecognizer::terminal()
