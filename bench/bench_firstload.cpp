@@ -1,5 +1,6 @@
 // The first load of the tables in a fresh process: prints "database MS" and
-// "dictionary MS", one load after the other, for bench_start to collect.
+// "dictionary MS", one load after the other, for bench_start to collect,
+// then "dump MS", the dictionary's dump written apart.
 // With --threads, the loads run as the window's start-up runs them (both
 // files read on threads of their own, then put in place) and "both MS" is
 // printed: the time until both are in place.
@@ -35,6 +36,7 @@ int main(int argc, char *argv[])
             auto early = preload::takeDictionary(paths::dataFile(paths::cedictGb), paths::dataFile(paths::cedictUcs));
             commitCedict(fileCedictLines(std::move(early->lines)));
             std::printf("both %.3f\n", ms(t0, clock::now()));
+            preload::discard();
             return 0;
         }
         const auto t0 = clock::now();
@@ -43,10 +45,13 @@ int main(int argc, char *argv[])
         commitGbDatabase(readGbDatabase(f, paths::gbSort, true));
         const auto t1 = clock::now();
         CedictLoad l = readCedict(paths::cedictGb, paths::cedictUcs);
-        writeCedictDump(*l.entries, tmp.filePath(QStringLiteral("gbcedict.err")));
         commitCedict(std::move(l));
         const auto t2 = clock::now();
-        std::printf("database %.3f\ndictionary %.3f\n", ms(t0, t1), ms(t1, t2));
+        // The dump is written on a thread of its own while the window is
+        // in use; its time is told apart.
+        writeCedictDump(cedictEntries, tmp.filePath(QStringLiteral("gbcedict.err")));
+        const auto t3 = clock::now();
+        std::printf("database %.3f\ndictionary %.3f\ndump %.3f\n", ms(t0, t1), ms(t1, t2), ms(t2, t3));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_firstload: %s\n", e.what());
         return 2;

@@ -4,12 +4,15 @@
 #include "contains_index.h"
 #include "errors.h"
 #include "lookup_index.h"
+#include "prefault.h"
 #include "readfile.h"
+#include "sharedblock.h"
 #include "text.h"
 #include "wline.h"
 #include "writefile.h"
 
 #include <QFileInfo>
+#include <cstring>
 
 // The key of a line whose wide form is already at hand, as the value of its
 // two bytes; -1 when there is none.
@@ -58,9 +61,26 @@ std::unique_ptr<GbCedictTable> g_spareFiled;
 static bool convertsToWide(QByteArrayView gb, QStringView wide)
 {
     const auto *b = reinterpret_cast<const uchar *>(gb.data());
-    const qsizetype n = gb.size();
-    qsizetype k = 0;
-    for (qsizetype i = 0; i < n; ++i, ++k) {
+    const auto *w = reinterpret_cast<const char16_t *>(wide.data());
+    const qsizetype n = gb.size(), m = wide.size();
+    qsizetype i = 0, k = 0;
+    for (;;) {
+        // The lines are mostly ASCII: eight bytes at a time while they are.
+        while (i + 8 <= n && k + 8 <= m) {
+            quint64 eight;
+            std::memcpy(&eight, b + i, 8);
+            if (eight & 0x8080808080808080ULL)
+                break;
+            bool same = true;
+            for (int j = 0; j < 8; ++j)
+                same &= w[k + j] == b[i + j];
+            if (!same)
+                return false;
+            i += 8;
+            k += 8;
+        }
+        if (i >= n)
+            break;
         char16_t u = b[i];
         if (u >= 0x80) {
             u = i + 1 < n ? codepage::pairToWide(b[i], b[i + 1]) : 0;
@@ -68,23 +88,25 @@ static bool convertsToWide(QByteArrayView gb, QStringView wide)
                 return codepage::toWide(gb) == wide;
             ++i;
         }
-        if (k >= wide.size() || wide[k].unicode() != u)
+        if (k >= m || w[k] != u)
             return false;
+        ++i;
+        ++k;
     }
-    return k == wide.size();
+    return k == m;
 }
 
 // The lines of the GB file, without their line ends, as views into the
-// bytes read.
+// bytes read, which are held as a block to cut the lines from.
 struct GbLines {
-    QByteArray bytes;
+    ByteBlock bytes;
     std::vector<QByteArrayView> lines;
 };
 
 static void readGbLines(const QString &path, GbLines &out)
 {
-    out.bytes = readWholeFile(path);
-    QByteArrayView all = out.bytes;
+    out.bytes = ByteBlock(readWholeFile(path));
+    QByteArrayView all(out.bytes.data(), out.bytes.size());
     out.lines.reserve(size_t(kCedictCapacity) + 2);
     while (!all.isEmpty()) {
         const qsizetype lf = all.indexOf('\n');
@@ -112,7 +134,14 @@ CedictLines readCedictLines(const QString &gbPath, const QString &ucsPath, std::
 
     CedictLines read;
     CedictLoad &load = read.load;
-    load.entries = room ? std::move(room) : std::make_unique<CedictEntryTable>();
+    if (room) {
+        load.entries = std::move(room);
+    } else {
+        // Filled at once, without a fault for each page.
+        auto *fresh = static_cast<CedictEntryTable *>(::operator new(sizeof(CedictEntryTable)));
+        prefault(fresh, sizeof(CedictEntryTable));
+        load.entries.reset(new (fresh) CedictEntryTable());
+    }
     const int dataLines = std::max<int>(0, int(gbLines.size()) - 1);
     if (dataLines == 0)
         throw DataError(QStringLiteral("%1 holds no dictionary lines after its title line; the dictionary was not "
@@ -127,10 +156,12 @@ CedictLines readCedictLines(const QString &gbPath, const QString &ucsPath, std::
                                 .arg(ucsPath, gbPath)
                                 .arg(n + 1));
         CedictEntryRec &e = (*load.entries)[n];
-        ReadEncWLine(ucs, e.entryWS); // the same as a plain read decoded afterwards
+        // Both texts are pieces of the files' bytes, decoded where they lie.
+        qsizetype at = 0, units = 0;
+        nextLine(ucs, true, at, units);
+        e.entryWS = ucs.block().piece(at, units);
         const QByteArrayView gbLine = gbLines[size_t(n)];
-        e.entrystr.resize(gbLine.size());
-        std::copy(gbLine.begin(), gbLine.end(), e.entrystr.data());
+        e.entrystr = gb.bytes.piece(gbLine.data() - gb.bytes.data(), gbLine.size());
         if (convertsToWide(e.entrystr, e.entryWS)) {
             keys[size_t(n)] = gbKeyValue(e.entrystr, e.entryWS);
         } else {
@@ -189,25 +220,35 @@ CedictLines readCedictLines(const QString &gbPath, const QString &ucsPath, std::
             if (const int key = keys[size_t(n)]; key >= 0)
                 lineOf[size_t(next[size_t(read.joinedAt[size_t(key)])]++)] = n;
     }
+    // Every joined text is a piece of one block for the GB text and one for
+    // the wide text.
+    qsizetype allBytes = 0, allUnits = 0;
+    for (int n : lineOf) {
+        allBytes += entries[n].entrystr.size() + 4;
+        allUnits += entries[n].entryWS.size() + 4;
+    }
+    const ByteBlock gbText(allBytes + 1);
+    const TextBlock wideText(allUnits + 1);
+    qsizetype gbAt = 0, wideAt = 0;
     for (size_t j = 0; j < read.joined.size(); ++j) {
         CedictLines::Joined &out = read.joined[j];
         const int *lines = lineOf.data() + begin[j];
         const int k = begin[j + 1] - begin[j];
-        qsizetype bytes = 0, units = 0;
-        for (int i = 0; i < k; ++i) {
-            bytes += entries[lines[i]].entrystr.size() + 4;
-            units += entries[lines[i]].entryWS.size() + 4;
-        }
-        out.explain.reserve(bytes);
-        out.explainWS.reserve(units);
+        char *g = gbText.data() + gbAt;
+        char16_t *w = wideText.data() + wideAt;
         for (int i = 0; i < k; ++i) {
             if (i > 0) {
-                out.explain += "<<<<";
-                out.explainWS += QLatin1String("<<<<");
+                g = std::copy_n("<<<<", 4, g);
+                w = std::copy_n(u"<<<<", 4, w);
             }
-            out.explain += entries[lines[i]].entrystr;
-            out.explainWS += entries[lines[i]].entryWS;
+            const CedictEntryRec &e = entries[lines[i]];
+            g = std::copy_n(e.entrystr.constData(), e.entrystr.size(), g);
+            w = std::copy_n(reinterpret_cast<const char16_t *>(e.entryWS.constData()), e.entryWS.size(), w);
         }
+        out.explain = gbText.piece(gbAt, g - (gbText.data() + gbAt));
+        out.explainWS = wideText.piece(wideAt, w - (wideText.data() + wideAt));
+        gbAt += out.explain.size() + 1;
+        wideAt += out.explainWS.size() + 1;
         out.lastLine = lines[k - 1];
     }
     load.contains = buildContainsIndex(entries, load.gbWideDiffs);
@@ -251,18 +292,37 @@ CedictLoad readCedict(const QString &gbPath, const QString &ucsPath)
     return fileCedictLines(readCedictLines(gbPath, ucsPath, std::move(g_spareEntries)));
 }
 
-QByteArray cedictDumpBytes(const CedictEntryTable &entries)
+template <typename TextOf>
+static QByteArray dumpBytes(TextOf &&textOf)
 {
     QByteArray out;
     qsizetype size = 0;
     for (int n = 1; n <= kCedictCapacity; ++n)
-        size += entries[n].entrystr.size() + 2;
+        size += textOf(n).size() + 2;
     out.reserve(size);
     for (int n = 1; n <= kCedictCapacity; ++n) {
-        out += entries[n].entrystr;
+        out += textOf(n);
         out += "\r\n";
     }
     return out;
+}
+
+QByteArray cedictDumpBytes(const CedictEntryTable &entries)
+{
+    return dumpBytes([&](int n) -> const QByteArray & { return entries[n].entrystr; });
+}
+
+std::vector<QByteArray> cedictDumpTexts(const CedictEntryTable &entries)
+{
+    std::vector<QByteArray> texts(kCedictCapacity);
+    for (int n = 1; n <= kCedictCapacity; ++n)
+        texts[size_t(n - 1)] = entries[n].entrystr;
+    return texts;
+}
+
+QByteArray cedictDumpBytes(const std::vector<QByteArray> &texts)
+{
+    return dumpBytes([&](int n) -> const QByteArray & { return texts[size_t(n - 1)]; });
 }
 
 bool fileHolds(const QString &path, const QByteArray &bytes)
@@ -294,6 +354,8 @@ void writeCedictDump(const CedictEntryTable &entries, const QString &path)
 
 void commitCedict(CedictLoad &&load)
 {
+    prefault(cedictEntries);
+    prefault(gbCedictTable);
     std::swap(cedictEntries, *load.entries);
     for (int r = 1; r <= kGbChars; ++r) {
         gbCedictRec &row = gbCedictTable[r];

@@ -59,6 +59,10 @@ void writeCedictDump(const CedictEntryTable &entries, const QString &path);
 // The same in two steps: the bytes of the dump, then the write, which is
 // skipped when the file holds them already (`alreadyThere`: known to).
 QByteArray cedictDumpBytes(const CedictEntryTable &entries);
+// The texts the dump is made of, taken from a table that is about to be
+// handed over: the dump can then be made from them on another thread.
+std::vector<QByteArray> cedictDumpTexts(const CedictEntryTable &entries);
+QByteArray cedictDumpBytes(const std::vector<QByteArray> &texts);
 void writeCedictDump(const QByteArray &bytes, const QString &path, bool alreadyThere = false);
 // Whether the file is there and holds exactly these bytes.
 bool fileHolds(const QString &path, const QByteArray &bytes);

@@ -3,12 +3,16 @@
 #include "errors.h"
 #include "lookup_index.h"
 #include "number.h"
+#include "prefault.h"
 #include "readfile.h"
+#include "sharedblock.h"
 
 #include <QVarLengthArray>
 #include <algorithm>
 
-QString SplitCodeList(const QString &field)
+// The turned-round list of `field` written to `out`, which has room for
+// field.size() units (the result is never longer); returns its length.
+static qsizetype splitCodeListInto(QStringView field, char16_t *out)
 {
     QVarLengthArray<QStringView, 16> items;
     QStringView w(field);
@@ -22,26 +26,32 @@ QString SplitCodeList(const QString &field)
     // Of each group of equal items only the first is kept; an item that is
     // "Z" itself is the mark of a dropped one and never kept either.
     // Each kept item goes in front of what was joined before it, with a "-"
-    // only when that was not empty; built last to first in one string.
+    // only when that was not empty.
     QVarLengthArray<std::pair<QStringView, bool>, 16> kept; // item, "-" after it
-    qsizetype size = 0;
     bool joinedEmpty = true;
     for (qsizetype i = 0; i < items.size(); ++i) {
         const QStringView item = items[i];
         if (item == u"Z" || std::find(items.begin(), items.begin() + i, item) != items.begin() + i)
             continue;
         kept.append({item, !joinedEmpty});
-        size += item.size() + 1;
         joinedEmpty = joinedEmpty && item.isEmpty();
     }
-    QString out;
-    out.reserve(size);
+    // Built in a copy first: `out` may be where the field lies.
+    QVarLengthArray<char16_t, 64> joined;
     for (qsizetype i = kept.size() - 1; i >= 0; --i) {
-        out += kept[i].first;
+        joined.append(reinterpret_cast<const char16_t *>(kept[i].first.data()), kept[i].first.size());
         if (!kept[i].second)
             break; // all before it joined to nothing
-        out += u'-';
+        joined.append(u'-');
     }
+    std::copy(joined.begin(), joined.end(), out);
+    return joined.size();
+}
+
+QString SplitCodeList(const QString &field)
+{
+    QString out(field.size(), Qt::Uninitialized);
+    out.truncate(splitCodeListInto(field, reinterpret_cast<char16_t *>(out.data())));
     return out;
 }
 
@@ -81,38 +91,73 @@ gbDBrec parseDatabaseLine(const QString &line)
                    SplitCodeList(f[10]), SplitCodeList(f[11]), f[12], f[13], f[14], f[15]};
 }
 
+// The fields of the line at `at` in the block, which are cut from it: each
+// field's NUL goes over the first "#" after it. False when the line has
+// fewer than 16 fields (`fields` tells how many).
+static bool cutDatabaseLine(const TextBlock &block, qsizetype at, qsizetype n, gbDBrec &row, int &fields)
+{
+    qsizetype start[16], length[16];
+    QStringView rest(block.data() + at, n);
+    qsizetype offset = 0;
+    fields = 0;
+    for (; fields < 15; ++fields) {
+        const qsizetype sep = findSeparator(rest);
+        if (sep < 0)
+            break;
+        start[fields] = offset;
+        length[fields] = sep;
+        rest = rest.mid(sep + 2);
+        offset += sep + 2;
+    }
+    start[fields] = offset;
+    length[fields] = rest.size();
+    if (++fields < 16)
+        return false;
+    static constexpr QString gbDBrec::*kField[16] = {
+        &gbDBrec::gbcode,     &gbDBrec::intuni,      &gbDBrec::utf8uni,      &gbDBrec::big5code,
+        &gbDBrec::gbcoord,    &gbDBrec::cangjie,     &gbDBrec::english,      &gbDBrec::fourcorner,
+        &gbDBrec::totalstrokes, &gbDBrec::indonesian, &gbDBrec::wubi,         &gbDBrec::py,
+        &gbDBrec::equbig5code, &gbDBrec::equbig5intuni, &gbDBrec::gbUCGlyph, &gbDBrec::equbig5UCglpyh};
+    for (int i = 0; i < 16; ++i) {
+        qsizetype size = length[i];
+        // The code lists are turned round where they lie.
+        if (i == 10 || i == 11) {
+            char16_t *field = block.data() + at + start[i];
+            size = splitCodeListInto(QStringView(field, size), field);
+        }
+        row.*kField[i] = block.piece(at + start[i], size);
+    }
+    return true;
+}
+
 void readDatabaseRows(ByteFile &file, bool encoded, GbDatabaseLoad &load)
 {
-    auto readLine = [&](QString &line) {
-        if (encoded)
-            ReadEncWLine(file, line);
-        else
-            ReadWLine(file, line);
-    };
     file.skip(2);
-    readLine(load.header);
+    if (encoded)
+        ReadEncWLine(file, load.header);
+    else
+        ReadWLine(file, load.header);
     load.rows.reserve(kGbChars);
-    QString line; // its room is reused from line to line
-    while (!file.atEnd()) {
-        readLine(line);
+    prefault(load.rows.data(), load.rows.capacity() * sizeof(gbDBrec));
+    // The fields are pieces of the file's own block, each line decoded
+    // where it lies.
+    const TextBlock &block = file.block();
+    qsizetype at = 0, n = 0;
+    while (nextLine(file, encoded, at, n)) {
         if (!encoded)
-            DebugTrace(u"Wline :", line);
+            DebugTrace(u"Wline :", QStringView(block.data() + at, n));
         if (int(load.rows.size()) == kGbChars)
             throw DataError(QStringLiteral("%1 holds more than %2 data lines; the database was not changed")
                                 .arg(file.path())
                                 .arg(kGbChars));
         // A line short of fields is a damaged or foreign file, not a
         // character with empty fields.
-        if (const int fields = databaseFieldCount(line); fields < 16)
+        gbDBrec &row = load.rows.emplace_back();
+        if (int fields = 0; !cutDatabaseLine(block, at, n, row, fields))
             throw DataError(lineMessage(file.path(), file.linesRead(),
                                         QStringLiteral("%1 fields where 16 separated by \"##\" are expected; the "
                                                        "database was not changed")
                                             .arg(fields)));
-        load.rows.push_back(parseDatabaseLine(line));
-        if (encoded && load.rows.back().gbUCGlyph.size() != 1) {
-            WriteWStr(line);
-            WriteWStr(u"\r\n");
-        }
     }
     if (load.rows.empty())
         throw DataError(QStringLiteral("%1 holds no character lines; the database was not changed").arg(file.path()));
@@ -125,6 +170,14 @@ std::vector<gbSortRec> readGbSortIndex(const QString &path)
     order.reserve(kGbChars);
     int lineNo = 0;
     auto toInt = [&](QByteArrayView field) {
+        // Plain digits, nearly every field, need no string of their own.
+        if (field.size() > 0 && field.size() < 10 &&
+            std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            int v = 0;
+            for (char c : field)
+                v = v * 10 + (c - '0');
+            return v;
+        }
         const QString text = QString::fromLatin1(field);
         const auto v = parseInteger(text);
         if (!v)
@@ -142,6 +195,19 @@ std::vector<gbSortRec> readGbSortIndex(const QString &path)
                                                           .arg(lowest)
                                                           .arg(kGbChars)));
         return v;
+    };
+    // The codes are pieces of one block, five units each at most.
+    const TextBlock codes(all.size() + 1);
+    qsizetype codesAt = 0;
+    auto code = [&](QByteArrayView field) {
+        if (field.size() > 4)
+            return QString::fromLatin1(field);
+        char16_t *out = codes.data() + codesAt;
+        for (qsizetype i = 0; i < field.size(); ++i)
+            out[i] = uchar(field[i]);
+        const QString piece = codes.piece(codesAt, field.size());
+        codesAt += field.size() + 1;
+        return piece;
     };
     QByteArrayView rest(all);
     while (!rest.isEmpty()) {
@@ -166,7 +232,7 @@ std::vector<gbSortRec> readGbSortIndex(const QString &path)
             throw DataError(QStringLiteral("%1 holds more than %2 positions; the database was not changed")
                                 .arg(path)
                                 .arg(kGbChars));
-        order.push_back(gbSortRec{QString::fromLatin1(fields[1]), toRow(fields[2], 1, "database row"),
+        order.push_back(gbSortRec{code(fields[1]), toRow(fields[2], 1, "database row"),
                                   toRow(fields[3], 0, "dictionary row")});
     }
     if (order.empty())
@@ -233,6 +299,9 @@ GbDatabaseLoad readGbDatabase(ByteFile &dataFile, const QString &sortPath, bool 
 
 void commitGbDatabase(GbDatabaseLoad &&load)
 {
+    prefault(gbDatabase);
+    prefault(gbCedictTable);
+    prefault(gbSortTable);
     dbHeaderLine = std::move(load.header);
     // Rows and positions beyond the load are emptied: nothing of an
     // earlier, larger load stays behind.

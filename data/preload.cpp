@@ -2,7 +2,11 @@
 
 #include "paths.h"
 #include "tables.h"
+#include "errors.h"
 #include "wline.h"
+
+#include <chrono>
+#include <memory>
 
 #include <future>
 
@@ -25,6 +29,13 @@ struct Pending {
 
 Pending<GbDatabaseLoad> g_database;
 Pending<EarlyDictionary> g_dictionary;
+// The dictionary's thread itself, which goes on to the dump after handing
+// the dictionary over; its result is why the dump failed, or empty.
+std::future<QString> g_dump;
+// Whether the dump may be written: only once the dictionary is in place,
+// and only where the load itself would write it.
+std::promise<bool> g_dumpAllowed;
+bool g_dumpDecided = true;
 
 } // namespace
 
@@ -42,12 +53,42 @@ void start()
     });
     g_dictionary.first = paths::dataFile(paths::cedictGb);
     g_dictionary.second = paths::dataFile(paths::cedictUcs);
-    g_dictionary.result = std::async(std::launch::async, [gb = g_dictionary.first, ucs = g_dictionary.second,
-                                                          dumpPath = paths::writeFile(paths::cedictDump)] {
-        EarlyDictionary out{readCedictLines(gb, ucs), dumpPath, {}, false};
-        out.dump = cedictDumpBytes(*out.lines.load.entries);
-        out.dumpThere = fileHolds(dumpPath, out.dump);
-        return out;
+    auto dictionary = std::make_shared<std::promise<EarlyDictionary>>();
+    g_dictionary.result = dictionary->get_future();
+    g_dumpAllowed = std::promise<bool>();
+    g_dumpDecided = false;
+    g_dump = std::async(std::launch::async, [dictionary, allowed = g_dumpAllowed.get_future(), gb = g_dictionary.first, ucs = g_dictionary.second,
+                                             dumpPath = paths::writeFile(paths::cedictDump)]() mutable -> QString {
+        std::vector<QByteArray> texts;
+        try {
+            EarlyDictionary out{readCedictLines(gb, ucs), dumpPath};
+            texts = cedictDumpTexts(*out.lines.load.entries);
+            dictionary->set_value(std::move(out));
+        } catch (...) {
+            // A failed read is told by the load that takes it; there is no
+            // dump to write.
+            dictionary->set_exception(std::current_exception());
+            return QString();
+        }
+        // Nobody waits for the dump: the window is shown meanwhile.
+        try {
+            QByteArray bytes = cedictDumpBytes(texts);
+            texts.clear();
+            bool allowedHere = false;
+            try {
+                allowedHere = allowed.get();
+            } catch (const std::future_error &) {
+                // The program ended before the load got this far.
+            }
+            if (!allowedHere)
+                return QString();
+            writeCedictDump(bytes, dumpPath);
+        } catch (const DataError &e) {
+            return e.message();
+        } catch (const std::exception &e) {
+            return QStringLiteral("%1: %2").arg(dumpPath, QString::fromLocal8Bit(e.what()));
+        }
+        return QString();
     });
 }
 
@@ -61,8 +102,30 @@ std::optional<EarlyDictionary> takeDictionary(const QString &gbPath, const QStri
     return g_dictionary.take(gbPath, ucsPath);
 }
 
+void allowDump(bool allowed)
+{
+    if (g_dumpDecided)
+        return;
+    g_dumpDecided = true;
+    g_dumpAllowed.set_value(allowed);
+}
+
+std::optional<QString> dumpWritten()
+{
+    if (!g_dump.valid() || g_dump.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return std::nullopt;
+    return g_dump.get();
+}
+
+void waitForDump()
+{
+    if (g_dump.valid())
+        g_dump.wait();
+}
+
 void discard()
 {
+    allowDump(false);
     g_database.result = {};
     g_dictionary.result = {};
 }

@@ -11,9 +11,10 @@
 namespace preload {
 
 // Starts reading the encoded database with its index, and the dictionary,
-// each on a thread of its own, from the paths the data is found at now. The
-// dictionary's thread also makes the bytes of its dump and compares them
-// with the dump on disk; it writes nothing.
+// each on a thread of its own, from the paths the data is found at now.
+// Once the dictionary is read, its thread goes on to the dump: it makes its
+// bytes and writes them where the dump is found now, unless the file holds
+// them already (see dumpWritten).
 void start();
 
 // What was read for exactly these paths, waiting for it when it is not
@@ -23,12 +24,22 @@ std::optional<GbDatabaseLoad> takeDatabase(const QString &dataPath, const QStrin
 struct EarlyDictionary {
     CedictLines lines;
     QString dumpPath; // where the dump goes, as found at the start
-    QByteArray dump;  // its bytes
-    bool dumpThere = false; // the file held them already when read
 };
 std::optional<EarlyDictionary> takeDictionary(const QString &gbPath, const QString &ucsPath);
 
-// Drops what was not taken, waiting for its thread to end.
+// Lets the dump of the dictionary read early be written (once it is in
+// place), or not. Until this is said the thread waits; discard() says no.
+void allowDump(bool allowed);
+// What became of the dump of the dictionary read early: nullopt while it
+// is still being made or written; then an empty text when it is in place,
+// or why it could not be written. Asked for once it is known, it is
+// forgotten. Never waits.
+std::optional<QString> dumpWritten();
+// Waits until the dump is done, for callers that must know (tests).
+void waitForDump();
+
+// Drops what was not taken, waiting for its thread to end; the dump is
+// written only where allowDump(true) came first.
 void discard();
 
 } // namespace preload

@@ -1,6 +1,7 @@
 #include "readfile.h"
 
 #include "errors.h"
+#include "prefault.h"
 
 #include <QFile>
 #include <cerrno>
@@ -47,7 +48,10 @@ QString changedMessage(const QString &path)
 
 } // namespace
 
-QByteArray readWholeFile(const QString &path, qint64 limit)
+// Reads the file into the room `allocate(size)` gives, which has one byte
+// more than the size; returns the size.
+template <typename Allocate>
+static qsizetype readInto(const QString &path, qint64 limit, Allocate &&allocate)
 {
     // O_NONBLOCK: opening a FIFO would otherwise wait for a writer for good.
     const Fd f{::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
@@ -64,10 +68,12 @@ QByteArray readWholeFile(const QString &path, qint64 limit)
                             .arg(st.st_size)
                             .arg(limit >> 20));
     // One byte of room more than the size shows a file that grew.
-    QByteArray out(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+    const qsizetype room = qsizetype(st.st_size) + 1;
+    char *out = allocate(qsizetype(st.st_size));
+    prefault(out, size_t(room));
     qsizetype got = 0;
-    while (got < out.size()) {
-        const ssize_t n = ::read(f.fd, out.data() + got, size_t(out.size() - got));
+    while (got < room) {
+        const ssize_t n = ::read(f.fd, out + got, size_t(room - got));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -81,6 +87,28 @@ QByteArray readWholeFile(const QString &path, qint64 limit)
     if (got != st.st_size || ::fstat(f.fd, &after) != 0 || after.st_size != st.st_size ||
         after.st_mtim.tv_sec != st.st_mtim.tv_sec || after.st_mtim.tv_nsec != st.st_mtim.tv_nsec)
         throw DataError(changedMessage(path));
-    out.truncate(got);
+    return got;
+}
+
+QByteArray readWholeFile(const QString &path, qint64 limit)
+{
+    QByteArray out;
+    const qsizetype size = readInto(path, limit, [&](qsizetype bytes) {
+        out.resize(bytes + 1);
+        return out.data();
+    });
+    out.truncate(size);
+    return out;
+}
+
+QString readWholeFileAsUnits(const QString &path, qsizetype &bytes, qint64 limit)
+{
+    QString out;
+    bytes = readInto(path, limit, [&](qsizetype size) {
+        out.resize(size / 2 + 1);
+        out.back() = QChar(); // the odd byte's partner
+        return reinterpret_cast<char *>(out.data());
+    });
+    out.truncate((bytes + 1) / 2);
     return out;
 }

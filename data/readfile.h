@@ -16,5 +16,10 @@ inline constexpr qint64 kMaxDataFileSize = qint64(64) << 20;
 // size while it is read.
 QByteArray readWholeFile(const QString &path, qint64 limit = kMaxDataFileSize);
 
+// The same, read into a string of 16-bit units, for a file of such units
+// (as stored: little-endian on this machine). A file of an odd size has a
+// last unit whose high byte is 0. `bytes` receives the file's size.
+QString readWholeFileAsUnits(const QString &path, qsizetype &bytes, qint64 limit = kMaxDataFileSize);
+
 // "a FIFO", "a folder", ... for a file mode that is not a regular file.
 QString fileKindName(unsigned mode);

@@ -39,14 +39,17 @@ static const QString kBeyondEnd = QStringLiteral("Read beyond end of file");
 void ByteFile::open(const QString &path)
 {
     close();
-    m_bytes = readWholeFile(path);
+    m_block = TextBlock(readWholeFileAsUnits(path, m_size));
+    m_bytes = reinterpret_cast<const uchar *>(m_block.data());
     m_path = path;
     m_open = true;
 }
 
 void ByteFile::close()
 {
-    m_bytes = QByteArray();
+    m_block = TextBlock();
+    m_bytes = nullptr;
+    m_size = 0;
     m_pos = 0;
     m_lines = 0;
     m_open = false;
@@ -56,29 +59,26 @@ bool ByteFile::atEnd()
 {
     if (!m_open)
         throw DataError(QStringLiteral("%1: the file is not open").arg(m_path));
-    return m_pos >= m_bytes.size();
+    return m_pos >= m_size;
 }
 
 void ByteFile::skip(qsizetype n)
 {
     atEnd();
-    if (m_bytes.size() - m_pos < n) {
-        m_pos = m_bytes.size();
+    if (m_size - m_pos < n) {
+        m_pos = m_size;
         throw DataError(lineMessage(m_path, m_lines + 1, kBeyondEnd));
     }
     m_pos += n;
 }
 
-// Reads one line's units into `plain` and/or `decoded`. Returns false, with
-// nothing assigned, when the file is already at its end.
-bool readUnits(ByteFile &f, QString *plain, QString *decoded)
+bool nextLineUnits(ByteFile &f, const uchar *&units, qsizetype &count)
 {
     if (f.atEnd())
         return false;
-    const auto *b = reinterpret_cast<const uchar *>(f.m_bytes.constData());
-    const qsizetype size = f.m_bytes.size();
-    qsizetype p = f.m_pos;
-    // Find the line end first so the text is built in one pass.
+    const uchar *b = f.m_bytes;
+    const qsizetype size = f.m_size;
+    const qsizetype p = f.m_pos;
     qsizetype end = -1;
     for (qsizetype q = p; q + 1 < size;) {
         // memchr finds candidates far quicker than a loop over every unit.
@@ -96,42 +96,70 @@ bool readUnits(ByteFile &f, QString *plain, QString *decoded)
         f.m_pos = size;
         throw DataError(lineMessage(f.m_path, f.m_lines + 1, kBeyondEnd));
     }
-    // The lines go straight into the callers' strings, reusing their room.
     const qsizetype n = (end - p) / 2;
     if (n > kMaxLineLength) {
         f.m_pos = size;
         throw DataError(lineMessage(f.m_path, f.m_lines + 1, tooLong()));
     }
-    char16_t *r = nullptr, *o = nullptr;
-    if (plain) {
-        plain->resize(n);
-        r = reinterpret_cast<char16_t *>(plain->data());
-    }
-    if (decoded) {
-        decoded->resize(n);
-        o = reinterpret_cast<char16_t *>(decoded->data());
-    }
-    // Separate loops without branches, which the compiler vectorizes.
-    const uchar *src = b + p;
-    if (r)
-        for (qsizetype i = 0; i < n; ++i)
-            r[i] = char16_t(src[2 * i] | (src[2 * i + 1] << 8));
-    if (o)
-        for (qsizetype i = 0; i < n; ++i)
-            o[i] = char16_t(quint16(src[2 * i] | (src[2 * i + 1] << 8)) - kEncodingOffset);
+    units = b + p;
+    count = n;
     f.m_pos = end + 4;
     ++f.m_lines;
     return true;
 }
 
+void storeUnits(const uchar *src, qsizetype n, char16_t *out, bool encoded)
+{
+    // Two loops without branches, which the compiler vectorizes.
+    if (encoded)
+        for (qsizetype i = 0; i < n; ++i)
+            out[i] = char16_t(quint16(src[2 * i] | (src[2 * i + 1] << 8)) - kEncodingOffset);
+    else
+        for (qsizetype i = 0; i < n; ++i)
+            out[i] = char16_t(src[2 * i] | (src[2 * i + 1] << 8));
+}
+
+bool nextLine(ByteFile &file, bool encoded, qsizetype &at, qsizetype &count)
+{
+    const uchar *units = nullptr;
+    if (!nextLineUnits(file, units, count))
+        return false;
+    // Lines start at even offsets: two leading bytes, then whole units.
+    at = (units - reinterpret_cast<const uchar *>(file.block().data())) / 2;
+    char16_t *line = file.block().data() + at;
+    if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+        // The stored units are this machine's own: a plain line is ready,
+        // an encoded one needs one subtraction per unit.
+        if (encoded)
+            for (qsizetype i = 0; i < count; ++i)
+                line[i] = char16_t(line[i] - kEncodingOffset);
+    } else {
+        storeUnits(units, count, line, encoded);
+    }
+    return true;
+}
+
+// Reads one line into `line`, reusing its room; false, with nothing
+// assigned, at the end of the file.
+static bool readLineInto(ByteFile &f, QString &line, bool encoded)
+{
+    const uchar *units = nullptr;
+    qsizetype n = 0;
+    if (!nextLineUnits(f, units, n))
+        return false;
+    line.resize(n);
+    storeUnits(units, n, reinterpret_cast<char16_t *>(line.data()), encoded);
+    return true;
+}
+
 void ReadWLine(ByteFile &file, QString &line)
 {
-    readUnits(file, &line, nullptr);
+    readLineInto(file, line, false);
 }
 
 void ReadEncWLine(ByteFile &file, QString &line)
 {
-    if (readUnits(file, nullptr, &line))
+    if (readLineInto(file, line, true))
         DebugTrace(u"OutWline : ", line);
 }
 

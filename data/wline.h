@@ -4,6 +4,8 @@
 // added (modulo 65536); the line end is stored plain.
 #pragma once
 
+#include "sharedblock.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
@@ -34,16 +36,33 @@ public:
     void skip(qsizetype n);
     const QString &path() const { return m_path; }
     int linesRead() const { return m_lines; }
+    // The file's bytes are held as a block of units, so that lines can be
+    // decoded where they lie and cut out as pieces of it (see nextLine).
+    const TextBlock &block() const { return m_block; }
 
 private:
-    friend bool readUnits(ByteFile &, QString *, QString *);
+    friend bool nextLineUnits(ByteFile &, const uchar *&, qsizetype &);
 
     QString m_path;
-    QByteArray m_bytes;
+    TextBlock m_block;
+    const uchar *m_bytes = nullptr;
+    qsizetype m_size = 0;
     qsizetype m_pos = 0;
     int m_lines = 0;
     bool m_open = false;
 };
+
+// The next line's units as stored (little-endian pairs of bytes, inside
+// the file's bytes), without its line end: false at the end of the file.
+// Throws as ReadWLine does.
+bool nextLineUnits(ByteFile &file, const uchar *&units, qsizetype &count);
+// Puts `count` stored units into `out`, decoded when `encoded`; `out` may
+// be where the units are.
+void storeUnits(const uchar *units, qsizetype count, char16_t *out, bool encoded);
+// The next line decoded where it lies in the file's block: its first unit
+// is at `at` there, `count` long. The line end after it may then be
+// overwritten (by a piece's NUL). False at the end of the file.
+bool nextLine(ByteFile &file, bool encoded, qsizetype &at, qsizetype &count);
 
 // Reads the next line without its line end. At the end of the file `line`
 // keeps its value. A line cut off by the end of the file throws

@@ -349,8 +349,9 @@ void TestDictionary::enlargedViewFollows()
 
 
 // A start-up that had the files read on other threads while the window was
-// built ends exactly as one that reads them itself, failures included; a
-// later load reads the files afresh.
+// built ends exactly as one that reads them itself, failures included, once
+// the dump written behind the window is done; a later load reads the files
+// afresh.
 void TestDictionary::startUpWithEarlyRead_data()
 {
     QTest::addColumn<QString>("removed");
@@ -385,6 +386,11 @@ void TestDictionary::startUpWithEarlyRead()
         if (early)
             preload::start();
         m_form = std::make_unique<TForm1>();
+        if (early) {
+            // The dump is written behind the window and said once done.
+            preload::waitForDump();
+            QCoreApplication::processEvents();
+        }
         QFile dump(m_dir->path(paths::cedictDump));
         return std::tuple{tablesDigest(), m_boxes->texts, dump.open(QIODevice::ReadOnly) ? dump.readAll() : "none"};
     };

@@ -5,6 +5,7 @@
 #include "fixtures.h"
 #include "gbdatabase.h"
 #include "number.h"
+#include "sharedblock.h"
 #include "wline.h"
 
 #include <QStringDecoder>
@@ -24,6 +25,7 @@ private slots:
     void gbKey_data();
     void gbKey();
     void twoByteCodesAsTheDecoder();
+    void piecesOutliveTheirBlock();
 
 private:
     Workdir m_dir;
@@ -213,4 +215,50 @@ void TestReaders::twoByteCodesAsTheDecoder()
 }
 
 QTEST_GUILESS_MAIN(TestReaders)
+// The tables' strings are pieces of the blocks the files were read into:
+// each must behave as a string of its own, terminated, and keep its text
+// when the block and every other piece are gone.
+void TestReaders::piecesOutliveTheirBlock()
+{
+    QString kept, changed, empty;
+    QByteArray keptBytes;
+    {
+        TextBlock block(16);
+        std::u16string_view text = u"中文##xyz";
+        std::copy(text.begin(), text.end(), block.data());
+        kept = block.piece(0, 2);
+        changed = block.piece(4, 3);
+        empty = block.piece(2, 0);
+        ByteBlock bytes(QByteArray("one\r\ntwo"));
+        keptBytes = bytes.piece(5, 3);
+        QCOMPARE(bytes.piece(0, 3), QByteArray("one"));
+        QCOMPARE(*(bytes.piece(0, 3).constData() + 3), '\0');
+    }
+    QCOMPARE(kept, QStringLiteral("中文"));
+    QCOMPARE(kept.utf16()[2], u'\0');
+    QVERIFY(empty.isEmpty() && !empty.isNull());
+    QCOMPARE(keptBytes, QByteArray("two"));
+    QCOMPARE(std::strlen(keptBytes.constData()), size_t(3));
+    // Growing one piece copies it first: its neighbour in the block stays.
+    const QString before = changed;
+    kept += QStringLiteral("字典");
+    QCOMPARE(kept, QStringLiteral("中文字典"));
+    QCOMPARE(changed, QStringLiteral("xyz"));
+    QCOMPARE(before, changed);
+
+    // A piece left alone may grow over text nobody holds any more.
+    QString sole;
+    {
+        TextBlock block(8);
+        std::u16string_view text = u"abcdefg";
+        std::copy(text.begin(), text.end(), block.data());
+        sole = block.piece(0, 2);
+        QString other = block.piece(3, 2);
+        QCOMPARE(other, QStringLiteral("de"));
+    }
+    sole.append(QStringLiteral("XYZ"));
+    QCOMPARE(sole, QStringLiteral("abXYZ"));
+    QCOMPARE(sole.utf16()[5], u'\0');
+}
+
 #include "test_readers.moc"

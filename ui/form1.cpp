@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QSet>
+#include <QTimer>
 
 namespace {
 QFile dbErrorFile;
@@ -267,20 +268,25 @@ void TForm1::ReadGBDatabase()
     guarded([this] { loadDatabase(false); });
 }
 
+// A failure to write a file, unless it was said already this run.
+static QString firstWriteFailure(const QString &failure)
+{
+    if (failure.isEmpty() || writeFailuresSaid.contains(failure))
+        return QString();
+    writeFailuresSaid.insert(failure);
+    return failure;
+}
+
 void TForm1::loadCedict()
 {
     setStatus(QStringLiteral("Cedict Reading ...") + QString(91, u' '), true);
     CedictLoad load;
-    QString dumpPath; // with the dump's bytes, when they were made early
-    QByteArray dump;
-    bool dumpThere = false;
+    QString earlyDumpPath; // where the thread that read the lines will write the dump
     if (const QString failure = failureOf([&] {
             const QString gbPath = paths::dataFile(paths::cedictGb), ucsPath = paths::dataFile(paths::cedictUcs);
             if (auto early = m_startNotes ? preload::takeDictionary(gbPath, ucsPath) : std::nullopt) {
                 load = fileCedictLines(std::move(early->lines));
-                dumpPath = std::move(early->dumpPath);
-                dump = std::move(early->dump);
-                dumpThere = early->dumpThere;
+                earlyDumpPath = std::move(early->dumpPath);
             } else {
                 load = readCedict(gbPath, ucsPath);
             }
@@ -292,18 +298,17 @@ void TForm1::loadCedict()
         throw DataError(failure);
     }
     // The dump only shows what was read: a folder that cannot take it is
-    // said (once a run), and the dictionary is used all the same.
-    QString dumpFailure = failureOf([&] {
-        const QString path = paths::writeFile(paths::cedictDump);
-        if (path == dumpPath)
-            writeCedictDump(dump, path, dumpThere);
-        else
-            writeCedictDump(*load.entries, path);
-    });
-    if (writeFailuresSaid.contains(dumpFailure))
-        dumpFailure.clear();
-    else if (!dumpFailure.isEmpty())
-        writeFailuresSaid.insert(dumpFailure);
+    // said (once a run), and the dictionary is used all the same. At
+    // start-up it is written behind the window, and said when it is done.
+    const QString dumpPath = paths::writeFile(paths::cedictDump);
+    QString dumpFailure;
+    if (!earlyDumpPath.isEmpty() && dumpPath == earlyDumpPath) {
+        preload::allowDump(true);
+        QTimer::singleShot(0, this, &TForm1::collectDump);
+    } else {
+        dumpFailure = failureOf([&] { writeCedictDump(*load.entries, dumpPath); });
+    }
+    dumpFailure = firstWriteFailure(dumpFailure);
     const int leftOut = load.leftOut;
     if (load.lines > 0)
         btDule->setText(load.lastGlyph);
@@ -318,6 +323,17 @@ void TForm1::loadCedict()
                         .arg(leftOut));
     if (!dumpFailure.isEmpty())
         showError(dumpFailure + QStringLiteral("; the dictionary was loaded."));
+}
+
+void TForm1::collectDump()
+{
+    const std::optional<QString> failure = preload::dumpWritten();
+    if (!failure) {
+        QTimer::singleShot(20, this, &TForm1::collectDump); // not done yet
+        return;
+    }
+    if (const QString said = firstWriteFailure(*failure); !said.isEmpty())
+        showError(said + QStringLiteral("; the dictionary was loaded."));
 }
 
 void TForm1::ReadCedicFile()

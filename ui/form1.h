@@ -120,6 +120,9 @@ private:
     // The throwing cores of the loaders; the handlers show their errors.
     void loadDatabase(bool encoded);
     void loadCedict();
+    // Says, once it is known, whether the dump written behind the window
+    // at start-up failed.
+    void collectDump();
 
     // An alert is highlighted until the next status replaces it.
     void setStatus(const QString &text, bool repaintNow = false, bool alert = false);

@@ -85,11 +85,21 @@ void TForm1::buildSoundAndHistoryControls()
     btForward->setEnabled(false);
 
     m_speech = new SpeechPlayer(this);
-    const QString noSound = m_speech->unavailableReason();
-    btSpeak->setEnabled(noSound.isEmpty());
-    btSpeak->setToolTip(noSound.isEmpty() ? QStringLiteral("Speak the character's main reading (Ctrl+R)") : noSound);
-    if (noSound.isEmpty()) // the engine loads once the window is up, not on the first press
-        QTimer::singleShot(500, this, [] { loadSpeechEngine(); });
+    auto showSound = [this] {
+        const QString noSound = m_speech->unavailableReason();
+        btSpeak->setEnabled(noSound.isEmpty());
+        btSpeak->setToolTip(noSound.isEmpty() ? QStringLiteral("Speak the character's main reading (Ctrl+R)") : noSound);
+    };
+    showSound();
+    // The sound device and the engine are looked for once the window is up,
+    // not while it starts nor on the first press.
+    if (m_speech->unavailableReason().isEmpty())
+        QTimer::singleShot(500, this, [this, showSound] {
+            m_speech->findDevice();
+            showSound();
+            if (m_speech->unavailableReason().isEmpty())
+                loadSpeechEngine();
+        });
 }
 
 void TForm1::updateHistoryButtons()

@@ -17,7 +17,11 @@ SpeechPlayer::SpeechPlayer(QObject *parent)
     const QString platform = QGuiApplication::platformName();
     if (platform == u"offscreen" || platform == u"minimal")
         m_unavailable = QStringLiteral("No sound: this window runs without a screen (%1), so no sound device is used.").arg(platform);
-    else if (QMediaDevices::defaultAudioOutput().isNull())
+}
+
+void SpeechPlayer::findDevice()
+{
+    if (m_unavailable.isEmpty() && QMediaDevices::defaultAudioOutput().isNull())
         m_unavailable = QStringLiteral("No sound device was found, so nothing can be spoken.");
 }
 

@@ -15,9 +15,13 @@ public:
     explicit SpeechPlayer(QObject *parent = nullptr);
     ~SpeechPlayer() override;
 
-    // Why nothing can be played here (no sound device, or no screen at all);
-    // empty when playing works.
+    // Why nothing can be played here (no screen at all, or, once
+    // findDevice() has run, no sound device); empty when playing works.
     QString unavailableReason() const { return m_unavailable; }
+    // Asks the sound system for a device. Its first use costs a connection
+    // to the sound server, so the window asks once it is up, not while it
+    // starts.
+    void findDevice();
 
     // Stops what is playing and starts the new speech. Throws DataError when
     // the device refuses it.

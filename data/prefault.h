@@ -1,0 +1,14 @@
+// Putting the pages of memory about to be filled in place at once: a good
+// deal quicker than one fault for each, which is what filling fresh memory
+// costs otherwise (about half a millisecond per megabyte on a virtual
+// machine).
+#pragma once
+
+#include <cstddef>
+
+void prefault(void *memory, std::size_t size);
+template <typename Table>
+void prefault(Table &table)
+{
+    prefault(&table, sizeof table);
+}
