@@ -1,6 +1,6 @@
-// Tavrel: the terminal commands answer without a window; otherwise the
-// splash, then the main window, which loads all data as it is created; the
-// program ends when the main window is closed.
+// Tavrel: the terminal commands answer without a window; otherwise the main
+// window, which loads all data as it is created (behind a splash when the
+// data is slow to come); the program ends when the main window is closed.
 #include "cli.h"
 #include "display.h"
 #include "enlarge.h"
@@ -12,9 +12,19 @@
 #include <QApplication>
 #include <QIcon>
 #include <QScreen>
+#include <QTimer>
 #include <QTextStream>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+
+static QIcon windowIcon()
+{
+    QIcon icon;
+    for (int n : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/desktop/icons/hicolor/%1x%1/apps/tavrel.png").arg(n), QSize(n, n));
+    return icon;
+}
 
 static void centre(QWidget *w)
 {
@@ -61,24 +71,30 @@ int main(int argc, char *argv[])
             return code;
     }
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tavrel.Tavrel"));
-    QIcon icon;
-    for (int n : {16, 22, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/desktop/icons/hicolor/%1x%1/apps/tavrel.png").arg(n), QSize(n, n));
-    QApplication::setWindowIcon(icon);
     installFontSubstitutes();
 
-    auto *splash = new TSplashForm;
-    centre(splash);
-    splash->show();
-    splash->repaint();
-    QApplication::processEvents(); // lets the splash reach the screen before the load blocks
-
-    TForm1 form;
+    // The splash is for a load that would keep the window waiting (see
+    // TForm1); with the data read on the other core meanwhile, the window
+    // usually comes first, with no splash flashing by before it.
+    std::unique_ptr<TSplashForm> splash;
+    TForm1 form(nullptr, [&splash] {
+        splash = std::make_unique<TSplashForm>();
+        centre(splash.get());
+        splash->show();
+        splash->repaint();
+        // Lets the splash reach the screen before the load blocks; the window
+        // being built takes no input yet.
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
     centre(&form);
     centre(form.enlargeForm());
-    splash->close();
-    delete splash;
+    if (splash)
+        splash->close();
+    splash.reset();
 
     form.show();
+    // Read from the resources a moment after the window is up: its eight
+    // sizes, and the image plugins they bring in, cost several milliseconds.
+    QTimer::singleShot(250, &form, [] { QApplication::setWindowIcon(windowIcon()); });
     return app.exec();
 }

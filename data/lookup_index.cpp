@@ -19,14 +19,20 @@ template <typename Key>
 struct LastMatch {
     std::vector<int> flat = std::vector<int>(0x10000, 0);
     QHash<QString, int> other;
+    int empty = 0; // the empty text, which every row of empty tables holds
 
     void clear()
     {
         std::fill(flat.begin(), flat.end(), 0);
         other.clear();
+        empty = 0;
     }
     void set(const QString &text, int value)
     {
+        if (text.isEmpty()) {
+            empty = value;
+            return;
+        }
         const int k = Key()(text);
         if (k >= 0)
             flat[size_t(k)] = value;
@@ -35,6 +41,8 @@ struct LastMatch {
     }
     int get(QStringView text) const
     {
+        if (text.isEmpty())
+            return empty;
         const int k = Key()(text);
         return k >= 0 ? flat[size_t(k)] : other.value(text.toString(), 0);
     }
@@ -50,8 +58,10 @@ struct GlyphKey {
 LastMatch<CodeKey> g_rowByCode;
 LastMatch<GlyphKey> g_rowByGlyph;
 LastMatch<CodeKey> g_positionByCode;
-// Codes that stand on more than one row, or are not of the usual shape.
+// Codes that stand on more than one row, or are not of the usual shape;
+// the rows without a code apart.
 QHash<QString, QList<int>> g_rowsByCode;
+QList<int> g_rowsWithoutCode;
 
 } // namespace
 
@@ -78,10 +88,12 @@ void rebuildLookupIndex()
     g_rowByGlyph.clear();
     g_positionByCode.clear();
     g_rowsByCode.clear();
+    g_rowsWithoutCode.clear();
     for (int r = 1; r <= kGbChars; ++r) {
         const QString &code = gbDatabase[r].gbcode;
-        const int earlier = g_rowByCode.get(code);
-        if (earlier != 0 || codeValue(code) < 0) {
+        if (code.isEmpty()) {
+            g_rowsWithoutCode.append(r);
+        } else if (const int earlier = g_rowByCode.get(code); earlier != 0 || codeValue(code) < 0) {
             QList<int> &rows = g_rowsByCode[code];
             if (rows.isEmpty() && earlier != 0)
                 rows.append(earlier);
@@ -100,6 +112,8 @@ int lastRowWithCode(QStringView code)
 
 std::span<const int> rowsWithCode(QStringView code)
 {
+    if (code.isEmpty())
+        return {g_rowsWithoutCode.constData(), size_t(g_rowsWithoutCode.size())};
     const int k = codeValue(code);
     if (k >= 0 && g_rowByCode.flat[size_t(k)] == 0)
         return {};

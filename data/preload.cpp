@@ -70,10 +70,9 @@ void start()
             dictionary->set_exception(std::current_exception());
             return QString();
         }
-        // Nobody waits for the dump: the window is shown meanwhile.
+        // Nobody waits for the dump: it is made once the window is up, and
+        // only when the load let it.
         try {
-            QByteArray bytes = cedictDumpBytes(texts);
-            texts.clear();
             bool allowedHere = false;
             try {
                 allowedHere = allowed.get();
@@ -82,7 +81,7 @@ void start()
             }
             if (!allowedHere)
                 return QString();
-            writeCedictDump(bytes, dumpPath);
+            writeCedictDump(cedictDumpBytes(texts), dumpPath);
         } catch (const DataError &e) {
             return e.message();
         } catch (const std::exception &e) {
@@ -90,6 +89,15 @@ void start()
         }
         return QString();
     });
+}
+
+bool ready(std::chrono::milliseconds timeout)
+{
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    auto done = [until](const auto &future) {
+        return future.valid() && future.wait_until(until) == std::future_status::ready;
+    };
+    return done(g_database.result) && done(g_dictionary.result);
 }
 
 std::optional<GbDatabaseLoad> takeDatabase(const QString &dataPath, const QString &sortPath)
@@ -112,20 +120,26 @@ void allowDump(bool allowed)
 
 std::optional<QString> dumpWritten()
 {
-    if (!g_dump.valid() || g_dump.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    if (!g_dump.valid())
+        return QString(); // dropped, or asked for already
+    if (g_dump.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         return std::nullopt;
     return g_dump.get();
 }
 
-void waitForDump()
+bool dumpPending()
 {
-    if (g_dump.valid())
-        g_dump.wait();
+    return g_dump.valid();
+}
+
+void dropDump()
+{
+    allowDump(false);
+    g_dump = {};
 }
 
 void discard()
 {
-    allowDump(false);
     g_database.result = {};
     g_dictionary.result = {};
 }

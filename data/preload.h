@@ -6,6 +6,7 @@
 #include "cedict.h"
 #include "gbdatabase.h"
 
+#include <chrono>
 #include <optional>
 
 namespace preload {
@@ -17,6 +18,10 @@ namespace preload {
 // them already (see dumpWritten).
 void start();
 
+// Whether both reads are done (or failed) within `timeout`, so that taking
+// them will not wait; false at once when nothing was started.
+bool ready(std::chrono::milliseconds timeout = std::chrono::milliseconds(0));
+
 // What was read for exactly these paths, waiting for it when it is not
 // done; throws the DataError the read threw. Empty when nothing was started
 // for them or it was taken already: the caller then reads itself.
@@ -27,19 +32,21 @@ struct EarlyDictionary {
 };
 std::optional<EarlyDictionary> takeDictionary(const QString &gbPath, const QString &ucsPath);
 
-// Lets the dump of the dictionary read early be written (once it is in
-// place), or not. Until this is said the thread waits; discard() says no.
+// Lets the dump of the dictionary read early be made and written (once the
+// dictionary is in place and the window is up), or not. Until this is said
+// the thread waits.
 void allowDump(bool allowed);
 // What became of the dump of the dictionary read early: nullopt while it
-// is still being made or written; then an empty text when it is in place,
-// or why it could not be written. Asked for once it is known, it is
-// forgotten. Never waits.
+// is still being made or written; then an empty text when it is in place
+// (or nothing is pending), or why it could not be written. Asked for once
+// it is known, it is forgotten. Never waits.
 std::optional<QString> dumpWritten();
-// Waits until the dump is done, for callers that must know (tests).
-void waitForDump();
+// Whether there is a dump whose end was not asked for yet.
+bool dumpPending();
+// Says no to the dump and forgets it (for a start-up whose load failed).
+void dropDump();
 
-// Drops what was not taken, waiting for its thread to end; the dump is
-// written only where allowDump(true) came first.
+// Drops what was not taken; the dump is left to allowDump().
 void discard();
 
 } // namespace preload

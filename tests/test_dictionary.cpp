@@ -386,11 +386,9 @@ void TestDictionary::startUpWithEarlyRead()
         if (early)
             preload::start();
         m_form = std::make_unique<TForm1>();
-        if (early) {
-            // The dump is written behind the window and said once done.
-            preload::waitForDump();
-            QCoreApplication::processEvents();
-        }
+        // The dump is written behind the window and said once done.
+        for (int waited = 0; early && preload::dumpPending() && waited < 5000; waited += 10)
+            QTest::qWait(10);
         QFile dump(m_dir->path(paths::cedictDump));
         return std::tuple{tablesDigest(), m_boxes->texts, dump.open(QIODevice::ReadOnly) ? dump.readAll() : "none"};
     };

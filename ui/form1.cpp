@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QSet>
 #include <QTimer>
+#include <chrono>
 
 namespace {
 QFile dbErrorFile;
@@ -48,8 +49,9 @@ QString failureOf(F &&f)
 }
 } // namespace
 
-TForm1::TForm1(QWidget *parent)
+TForm1::TForm1(QWidget *parent, std::function<void()> whileLoading)
     : QWidget(parent)
+    , m_whileLoading(std::move(whileLoading))
 {
     buildControls();
     connectHandlers();
@@ -192,6 +194,11 @@ void TForm1::FormCreate()
         writeFailuresSaid.insert(e.message());
         notes.append(e.message());
     }
+    // The data read on other threads while the window was built is usually
+    // in by now; a load that would keep the window waiting longer than a
+    // glance has the splash shown meanwhile.
+    if (m_whileLoading && !preload::ready(std::chrono::milliseconds(60)))
+        m_whileLoading();
     const QString failure = failureOf([this] {
         loadDatabase(true);
         loadCedict();
@@ -200,8 +207,10 @@ void TForm1::FormCreate()
         lastGridPage.clear();
         setCaption(TntLabel10, QStringLiteral("Tavrel"));
     });
-    if (!failure.isEmpty())
+    if (!failure.isEmpty()) {
         notes.append(failure);
+        preload::dropDump();
+    }
     m_startNotes = nullptr;
     // A load that failed at start-up leaves a read unused; a later load
     // must see the files as they are then.
@@ -303,8 +312,11 @@ void TForm1::loadCedict()
     const QString dumpPath = paths::writeFile(paths::cedictDump);
     QString dumpFailure;
     if (!earlyDumpPath.isEmpty() && dumpPath == earlyDumpPath) {
-        preload::allowDump(true);
-        QTimer::singleShot(0, this, &TForm1::collectDump);
+        // After the first frame: until then the window wants both cores.
+        QTimer::singleShot(100, this, [this] {
+            preload::allowDump(true);
+            collectDump();
+        });
     } else {
         dumpFailure = failureOf([&] { writeCedictDump(*load.entries, dumpPath); });
     }

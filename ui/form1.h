@@ -25,7 +25,9 @@ class TForm1 : public QWidget {
     Q_OBJECT
 public:
     // Builds the window and runs the start-up sequence (FormCreate).
-    explicit TForm1(QWidget *parent = nullptr);
+    // `whileLoading`, when given, is called before the start-up load when
+    // that load would keep the window waiting (to show a splash).
+    explicit TForm1(QWidget *parent = nullptr, std::function<void()> whileLoading = {});
     ~TForm1() override;
 
     TformEnlarge *enlargeForm() const { return m_enlarge; }
@@ -166,6 +168,7 @@ private:
 
     TformEnlarge *m_enlarge = nullptr;
     QStringList *m_startNotes = nullptr; // messages held back during start-up
+    std::function<void()> m_whileLoading;
     std::vector<int> m_resultRows; // the last search's hits in list order, kept apart from the memo lines
 };
 
