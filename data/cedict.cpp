@@ -50,8 +50,8 @@ QString gbKey(const QByteArray &gbLine)
 }
 
 namespace {
-// The tables of the load before last: a reload fills them again instead of
-// freeing one set of strings and allocating another.
+// The tables of the load before last, emptied: a reload fills them again
+// instead of allocating them afresh.
 std::unique_ptr<CedictEntryTable> g_spareEntries;
 std::unique_ptr<GbCedictTable> g_spareFiled;
 } // namespace
@@ -370,6 +370,15 @@ void commitCedict(CedictLoad &&load)
     } else {
         rebuildContainsIndex(load.gbWideDiffs);
     }
+    // The tables replaced are kept as room for the next load, but empty:
+    // their strings are pieces of the blocks the last load was read into,
+    // which would otherwise stay in memory until that load.
+    for (CedictEntryRec &e : *load.entries) {
+        e.entrystr = QByteArray();
+        e.entryWS = QString();
+    }
+    for (gbCedictRec &row : *load.filed)
+        row = gbCedictRec{};
     g_spareEntries = std::move(load.entries);
     g_spareFiled = std::move(load.filed);
 }

@@ -1,7 +1,17 @@
 #include "prefault.h"
 
 #include <cstdint>
+#include <malloc.h>
 #include <sys/mman.h>
+
+namespace {
+// The tables are pieces of a few blocks of megabytes each. Left to itself,
+// the allocator raises its threshold for mapping blocks each time one is
+// freed, after which the next load's blocks come from the heap and a freed
+// load is kept by the process; a fixed threshold keeps every block mapped,
+// and a load that is replaced goes back to the system.
+const bool g_blocksMapped = mallopt(M_MMAP_THRESHOLD, 128 * 1024) != 0;
+} // namespace
 
 void prefault(void *memory, std::size_t size)
 {

@@ -1,5 +1,7 @@
 #include "fonts.h"
 
+#include <algorithm>
+
 namespace {
 const QString kHei = QStringLiteral("WenQuanYi Micro Hei");
 const QString kSong = QStringLiteral("AR PL SungtiL GB");
@@ -11,15 +13,16 @@ const QString kSerif = QStringLiteral("Liberation Serif");
 struct Substitute {
     const char *family;
     QStringList faces;
+    bool hanzi = false; // a face for Chinese characters
 };
 
 const std::vector<Substitute> &substitutes()
 {
     static const std::vector<Substitute> list = {
-        {"SimHei", {kHei, kMing}},
-        {"NSimSun", {kSong, kHei, kMing}},
-        {"KaiTi", {kKai, kHei, kMing}},
-        {"Batang", {kMing, kHei}},
+        {"SimHei", {kHei, kMing}, true},
+        {"NSimSun", {kSong, kHei, kMing}, true},
+        {"KaiTi", {kKai, kHei, kMing}, true},
+        {"Batang", {kMing, kHei}, true},
         {"Arial", {kSans, kHei}},
         {"Times New Roman", {kSerif, kSong, kHei}},
         {"MS Sans Serif", {kSans, kHei, kMing}},
@@ -44,5 +47,12 @@ QFont pixelFont(const QString &family, int px, bool bold)
     QFont f(family);
     f.setPixelSize(px);
     f.setBold(bold);
+    // The desktop's usual light hinting runs FreeType's auto-hinter, which
+    // first studies every glyph of a face: for the large Chinese faces that
+    // took a tenth of the start. Hanzi are drawn unhinted (their strokes
+    // keep their shapes), Latin text with the fonts' own hints.
+    const auto &list = substitutes();
+    const auto it = std::find_if(list.begin(), list.end(), [&](const Substitute &s) { return family == QLatin1String(s.family); });
+    f.setHintingPreference(it != list.end() && it->hanzi ? QFont::PreferNoHinting : QFont::PreferFullHinting);
     return f;
 }
