@@ -117,12 +117,13 @@ int main(int argc, char *argv[])
     table.add(bench::measure("ShowProps same page, full dict (light)", 0.5, 40, 1000, showProps, alternate(light)));
     table.add(bench::measure("ShowProps same page, full dict (heavy)", 0.5, 40, 1000, showProps, alternate(heavy)));
     std::printf("  entryCount after the heavy pair: %d\n", entryCount);
-    // The same change with the event processing it causes (repaints), for
-    // what a user sees; reported below the table.
-    const bench::Result withPaint = bench::measure("ShowProps + processEvents (heavy)", 16.7, 20, 300,
+    // The same change with the event processing it causes (repaints): what
+    // a user sees.
+    const bench::Result withPaint = bench::measure("character change with its repaint (heavy)", 2, 20, 300,
                                                    [&] { form.ShowProps(); settle(); }, [&](int i) {
                                                        gbIdx = (i % 2) ? heavy.a : heavy.b;
                                                    });
+    table.add(withPaint);
 
     // Page refill of the grid (96 cells).
     gbIdx = light.a;
@@ -157,7 +158,7 @@ int main(int argc, char *argv[])
         {"search four-corner \"1*2*\" (btRunClick)", "1*2*", 3},
     };
     for (const Search &s : searches) {
-        table.add(bench::measure(s.name, 1, 30, 500, [&] { form.btRunClick(); }, [&](int) {
+        table.add(bench::measure(s.name, 0.3, 30, 500, [&] { form.btRunClick(); }, [&](int) {
             settle();
             form.edCommand->setText(QString::fromUtf8(s.text));
             searchMode = s.mode;
@@ -168,7 +169,7 @@ int main(int argc, char *argv[])
     form.edCommand->setText(QStringLiteral("Enter pinyin here"));
     searchMode = 1;
     // The plain lookup alone, in this process (diagnostic).
-    table.add(bench::measure("  wubiRows(\"g\") alone (diagnostic)", 1, 30, 500,
+    table.add(bench::measure("  wubiRows(\"g\") alone (diagnostic)", 0.3, 30, 500,
                              [&] { (void)wubiRows(QStringLiteral("g")); }));
 
     // 3. Character change with an empty dictionary.

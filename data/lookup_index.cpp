@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <array>
 #include <vector>
 
 namespace {
@@ -58,6 +59,43 @@ struct GlyphKey {
 LastMatch<CodeKey> g_rowByCode;
 LastMatch<GlyphKey> g_rowByGlyph;
 LastMatch<CodeKey> g_positionByCode;
+// The rows of each first character of a "-"-separated list's items.
+struct FirstCharacters {
+    std::array<std::vector<int>, 128> ascii;
+    QHash<char16_t, std::vector<int>> other;
+
+    void clear()
+    {
+        for (auto &rows : ascii)
+            rows.clear();
+        other.clear();
+    }
+    static char16_t fold(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
+    std::vector<int> &rowsOf(char16_t c) { return c < 128 ? ascii[c] : other[c]; }
+    void add(QStringView field, int row)
+    {
+        const char16_t *s = field.utf16();
+        for (qsizetype i = 0, n = field.size(); i < n; ++i) {
+            if (i > 0 && s[i - 1] != u'-')
+                continue;
+            if (s[i] == u'-')
+                continue; // an empty item begins with nothing
+            std::vector<int> &rows = rowsOf(fold(s[i]));
+            if (rows.empty() || rows.back() != row)
+                rows.push_back(row);
+        }
+    }
+    std::span<const int> get(QChar c) const
+    {
+        const char16_t f = fold(c.unicode());
+        if (f < 128)
+            return ascii[f];
+        const auto it = other.constFind(f);
+        return it == other.cend() ? std::span<const int>() : std::span<const int>(*it);
+    }
+};
+FirstCharacters g_wubiStarts, g_readingStarts;
+
 // Codes that stand on more than one row, or are not of the usual shape;
 // the rows without a code apart.
 QHash<QString, QList<int>> g_rowsByCode;
@@ -89,7 +127,11 @@ void rebuildLookupIndex()
     g_positionByCode.clear();
     g_rowsByCode.clear();
     g_rowsWithoutCode.clear();
+    g_wubiStarts.clear();
+    g_readingStarts.clear();
     for (int r = 1; r <= kGbChars; ++r) {
+        g_wubiStarts.add(gbDatabase[r].wubi, r);
+        g_readingStarts.add(gbDatabase[r].py, r);
         const QString &code = gbDatabase[r].gbcode;
         if (code.isEmpty()) {
             g_rowsWithoutCode.append(r);
@@ -135,4 +177,14 @@ int lastRowWithGlyph(QStringView glyph)
 int lastPositionWithCode(QStringView code)
 {
     return g_positionByCode.get(code);
+}
+
+std::span<const int> rowsWithWubiStarting(QChar c)
+{
+    return g_wubiStarts.get(c);
+}
+
+std::span<const int> rowsWithReadingStarting(QChar c)
+{
+    return g_readingStarts.get(c);
 }

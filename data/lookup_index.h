@@ -22,3 +22,9 @@ std::span<const int> rowsWithCode(QStringView code);
 int lastRowWithGlyph(QStringView glyph);
 // Last gbSortTable position whose gbcode equals code, or 0.
 int lastPositionWithCode(QStringView code);
+
+// Every gbDatabase row (ascending) with a wubi code, or a reading, that
+// begins with the character c (A to Z count as a to z): the rows a search
+// by code or reading need look at.
+std::span<const int> rowsWithWubiStarting(QChar c);
+std::span<const int> rowsWithReadingStarting(QChar c);

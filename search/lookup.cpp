@@ -1,5 +1,6 @@
 #include "lookup.h"
 
+#include "lookup_index.h"
 #include "tables.h"
 #include "text.h"
 
@@ -23,19 +24,23 @@ bool equalsFolded(QStringView a, QStringView b)
 }
 
 // Calls f on each "-"-separated item of a list field until f returns true.
+// The fields are a few units long: a plain walk over them is several times
+// quicker than a general search for each dash, and every search scans all
+// rows.
 template <typename F>
 bool anyItem(QStringView field, F &&f)
 {
+    const char16_t *s = field.utf16();
+    const qsizetype n = field.size();
     qsizetype from = 0;
-    while (true) {
-        const qsizetype dash = field.indexOf(u'-', from);
-        const QStringView item = field.mid(from, dash < 0 ? -1 : dash - from);
-        if (f(item))
+    for (qsizetype i = 0; i <= n; ++i) {
+        if (i < n && s[i] != u'-')
+            continue;
+        if (f(QStringView(s + from, i - from)))
             return true;
-        if (dash < 0)
-            return false;
-        from = dash + 1;
+        from = i + 1;
     }
+    return false;
 }
 
 bool isDigit(QChar c)
@@ -45,28 +50,47 @@ bool isDigit(QChar c)
 
 } // namespace
 
+// The rows a search need look at: those with an item that begins with the
+// text's first character, or all of them for an empty text.
+template <typename F>
+void forCandidates(QStringView text, std::span<const int> (*startingWith)(QChar), F &&f)
+{
+    if (text.isEmpty()) {
+        for (int r = 1; r <= kGbChars; ++r)
+            f(r);
+        return;
+    }
+    for (int r : startingWith(text[0]))
+        f(r);
+}
+
 std::vector<int> pinyinRows(const QString &syllable)
 {
     std::vector<int> rows;
     const QStringView s(syllable);
-    for (int r = 1; r <= kGbChars; ++r) {
+    forCandidates(s, rowsWithReadingStarting, [&](int r) {
         const bool match = anyItem(gbDatabase[r].py, [&](QStringView reading) {
-            return equalsFolded(reading, s) ||
-                   (reading.size() == s.size() + 1 && equalsFolded(reading.left(s.size()), s));
+            return (reading.size() == s.size() || reading.size() == s.size() + 1) &&
+                   equalsFolded(reading.left(s.size()), s);
         });
         if (match)
             rows.push_back(r);
-    }
+    });
     return rows;
 }
 
 std::vector<int> wubiRows(const QString &letters)
 {
     const QString prefix = ::lowerAscii(letters);
+    const char16_t *p = QStringView(prefix).utf16();
+    const qsizetype n = prefix.size();
     std::vector<int> rows;
-    for (int r = 1; r <= kGbChars; ++r)
-        if (anyItem(gbDatabase[r].wubi, [&](QStringView code) { return code.startsWith(prefix); }))
+    forCandidates(prefix, rowsWithWubiStarting, [&](int r) {
+        if (anyItem(gbDatabase[r].wubi, [&](QStringView code) {
+                return code.size() >= n && std::equal(p, p + n, code.utf16());
+            }))
             rows.push_back(r);
+    });
     return rows;
 }
 

@@ -4,6 +4,7 @@
 #include "fixtures.h"
 #include "frequency.h"
 #include "glyphlookup.h"
+#include "lookup.h"
 #include "lookup_index.h"
 #include "pinyin.h"
 #include "resultline.h"
@@ -27,6 +28,8 @@ private slots:
     void glyphText();
     void lineOfWord_data();
     void lineOfWord();
+    void codeAndReadingSearches_data();
+    void codeAndReadingSearches();
 
 private:
     void loadRows(int count);
@@ -260,4 +263,46 @@ void TestLookups::lineOfWord()
 }
 
 QTEST_MAIN(TestLookups)
+// The searches by wubi code and by reading look only at the rows the index
+// gives for the first letter; they must find exactly what a scan finds, for
+// items after a dash, empty items, capitals and letters beyond ASCII too.
+void TestLookups::codeAndReadingSearches_data()
+{
+    QTest::addColumn<QStringList>("wubi");     // of rows 1, 2, 3, ...
+    QTest::addColumn<QStringList>("readings");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<int>>("wubiRows");
+    QTest::addColumn<QList<int>>("readingRows");
+    const QStringList wubi{"abcd-ab", "xab", "-ab", "AB", "", "ab-ab-a"};
+    const QStringList readings{"ma1-ma3", "mao2", "Ma", "lv4-lü4", "", "-ma"};
+    QTest::newRow("a letter") << wubi << readings << "a" << QList<int>{1, 3, 6} << QList<int>{};
+    QTest::newRow("two letters") << wubi << readings << "ab" << QList<int>{1, 3, 6} << QList<int>{};
+    // Codes are compared as stored: a stored capital is not found.
+    QTest::newRow("capital typed") << wubi << readings << "A" << QList<int>{1, 3, 6} << QList<int>{};
+    QTest::newRow("after a dash only") << wubi << readings << "x" << QList<int>{2} << QList<int>{};
+    QTest::newRow("reading, any tone") << wubi << readings << "ma" << QList<int>{} << QList<int>{1, 3, 6};
+    QTest::newRow("reading, capitals") << wubi << readings << "MA" << QList<int>{} << QList<int>{1, 3, 6};
+    QTest::newRow("reading beyond ASCII") << wubi << readings << "lü" << QList<int>{} << QList<int>{4};
+}
+
+void TestLookups::codeAndReadingSearches()
+{
+    QFETCH(QStringList, wubi);
+    QFETCH(QStringList, readings);
+    QFETCH(QString, typed);
+    QFETCH(QList<int>, wubiRows);
+    QFETCH(QList<int>, readingRows);
+    resetTables();
+    for (qsizetype i = 0; i < wubi.size(); ++i) {
+        gbDatabase[int(i) + 1].wubi = wubi[i];
+        gbDatabase[int(i) + 1].py = readings[i];
+    }
+    rebuildLookupIndex();
+    auto asList = [](const std::vector<int> &rows) { return QList<int>(rows.begin(), rows.end()); };
+    // The capital "A" is folded by the caller of the wubi search, as the
+    // command line does.
+    QCOMPARE(asList(::wubiRows(typed.toLower())), wubiRows);
+    QCOMPARE(asList(::pinyinRows(typed)), readingRows);
+}
+
 #include "test_lookups.moc"

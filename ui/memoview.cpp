@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QtMath>
 
 static constexpr int kMargin = 4;
 
@@ -22,6 +23,7 @@ MemoView::MemoView(QWidget *parent)
 void MemoView::setLines(const QStringList &lines)
 {
     m_lines = lines;
+    m_layouts.clear();
     m_anchor = m_current = -1;
     verticalScrollBar()->setValue(0);
     m_rangeStale = true;
@@ -33,16 +35,50 @@ QRect MemoView::textRect() const
     return viewport()->rect().adjusted(kMargin, kMargin, -kMargin, -kMargin);
 }
 
+const QTextLayout &MemoView::layout(int line) const
+{
+    const int width = std::max(1, textRect().width());
+    if (width != m_layoutWidth || m_layouts.size() != size_t(m_lines.size())) {
+        m_layouts.clear();
+        m_layouts.resize(size_t(m_lines.size()));
+        m_layoutWidth = width;
+    }
+    std::unique_ptr<QTextLayout> &l = m_layouts[size_t(line)];
+    if (!l) {
+        // Wrapped at word boundaries, as drawText's word wrap does.
+        l = std::make_unique<QTextLayout>(m_lines[line], font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        l->setTextOption(option);
+        l->setCacheEnabled(true);
+        const qreal leading = QFontMetricsF(font()).leading();
+        qreal y = 0;
+        l->beginLayout();
+        for (QTextLine row = l->createLine(); row.isValid(); row = l->createLine()) {
+            row.setLineWidth(width);
+            if (y > 0)
+                y += leading;
+            row.setPosition(QPointF(0, y));
+            y += row.height();
+        }
+        l->endLayout();
+    }
+    return *l;
+}
+
+int MemoView::lineHeight(int line) const
+{
+    const int h = qCeil(layout(line).boundingRect().height());
+    return std::max({h, fontMetrics().lineSpacing(), 1});
+}
+
 std::vector<std::pair<int, QRect>> MemoView::visibleLines() const
 {
     std::vector<std::pair<int, QRect>> out;
     const QRect area = textRect();
-    const QFontMetrics fm = fontMetrics();
     int y = area.top();
     for (int i = verticalScrollBar()->value(); i < m_lines.size() && y < area.bottom(); ++i) {
-        const QRect r = fm.boundingRect(QRect(area.left(), y, std::max(1, area.width()), 100000),
-                                        Qt::TextWordWrap, m_lines[i]);
-        const int h = std::max(r.height(), fm.lineSpacing());
+        const int h = lineHeight(i);
         out.emplace_back(i, QRect(area.left(), y, area.width(), h));
         y += h;
     }
@@ -64,8 +100,7 @@ void MemoView::updateVerticalRange()
     const QFontMetrics fm = fontMetrics();
     int used = 0, first = int(m_lines.size());
     while (first > 0) {
-        const QRect r = fm.boundingRect(QRect(0, 0, std::max(1, area.width()), 100000), Qt::TextWordWrap, m_lines[first - 1]);
-        used += std::max(r.height(), fm.lineSpacing());
+        used += lineHeight(first - 1);
         if (used > area.height())
             break;
         --first;
@@ -86,7 +121,7 @@ void MemoView::paintEvent(QPaintEvent *)
         if (selected)
             p.fillRect(r.adjusted(-kMargin / 2, 0, kMargin / 2, 0), pal.brush(QPalette::Highlight));
         p.setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text));
-        p.drawText(r, Qt::TextWordWrap, m_lines[i]);
+        layout(i).draw(&p, r.topLeft());
         if (i == m_current && hasFocus()) {
             p.setPen(QPen(pal.color(QPalette::Highlight).darker(), 1, Qt::DotLine));
             p.drawRect(r.adjusted(-kMargin / 2, 0, kMargin / 2 - 1, -1));
@@ -105,6 +140,7 @@ void MemoView::changeEvent(QEvent *event)
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         m_rangeStale = true;
+        m_layouts.clear();
         viewport()->update();
     }
 }

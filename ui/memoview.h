@@ -6,6 +6,8 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QTextLayout>
+#include <memory>
 #include <QStringList>
 #include <utility>
 #include <vector>
@@ -60,6 +62,11 @@ private:
     // only when something needs it: a paint, a key, the mouse.
     void updateVerticalRange();
     void ensureVerticalRange();
+    // A line shaped and wrapped at the present width and font, once: kept
+    // until the lines, the width or the font change, and both measured and
+    // drawn from.
+    const QTextLayout &layout(int line) const;
+    int lineHeight(int line) const;
     void moveCurrent(int line, bool extend);
     void copySelection() const;
     void fillMenu(QMenu &menu, int line);
@@ -68,4 +75,6 @@ private:
     int m_anchor = -1;
     int m_current = -1;
     bool m_rangeStale = true;
+    mutable std::vector<std::unique_ptr<QTextLayout>> m_layouts; // per line; null until shaped
+    mutable int m_layoutWidth = -1; // the text width they were wrapped at
 };
