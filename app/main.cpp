@@ -87,7 +87,6 @@ int main(int argc, char *argv[])
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
     centre(&form);
-    centre(form.enlargeForm());
     if (splash)
         splash->close();
     splash.reset();

@@ -39,6 +39,7 @@ private slots:
     void validators();
     void lookupFromElsewhere();
     void windowFromElsewhere();
+    void soundModule();
 
 private:
     QString program() const { return m_prefix.filePath(QStringLiteral("bin/tavrel")); }
@@ -165,4 +166,13 @@ void TestInstall::windowFromElsewhere()
 }
 
 QTEST_GUILESS_MAIN(TestInstall)
+// The sound module is loaded at run time, so nothing but this shows that
+// it is installed where the program looks for it and that it loads.
+void TestInstall::soundModule()
+{
+    const QDir bin(m_prefix.filePath(QStringLiteral("bin")));
+    QLibrary module(bin.filePath(QStringLiteral(TAVREL_MODULE_DIR "/tavrel_sound")));
+    QVERIFY2(module.resolve("tavrelMakeSoundOutput"), qPrintable(module.errorString()));
+}
+
 #include "test_install.moc"

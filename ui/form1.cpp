@@ -20,7 +20,9 @@
 
 #include <QCloseEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSet>
 #include <QTimer>
 #include <chrono>
@@ -57,7 +59,18 @@ TForm1::TForm1(QWidget *parent, std::function<void()> whileLoading)
     connectHandlers();
     setUpDiscoverability();
     FormCreate();
-    m_enlarge = new TformEnlarge(this);
+}
+
+TformEnlarge *TForm1::enlargeForm()
+{
+    // Made when first shown rather than at start-up: it copies the memo as
+    // it shows, and nobody sees it before.
+    if (!m_enlarge) {
+        m_enlarge = new TformEnlarge(this);
+        const QRect area = (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
+        m_enlarge->move(area.center() - m_enlarge->rect().center());
+    }
+    return m_enlarge;
 }
 
 TForm1::~TForm1()

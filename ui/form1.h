@@ -30,7 +30,8 @@ public:
     explicit TForm1(QWidget *parent = nullptr, std::function<void()> whileLoading = {});
     ~TForm1() override;
 
-    TformEnlarge *enlargeForm() const { return m_enlarge; }
+    // The enlarged memo, made the first time it is wanted.
+    TformEnlarge *enlargeForm();
 
     // Operations the other windows and the command line use.
     void ShowProps();

@@ -58,9 +58,10 @@ void TForm1::btMemoDownClick()
 
 void TForm1::btEnlargeClick()
 {
-    m_enlarge->show();
-    m_enlarge->raise();
-    m_enlarge->activateWindow();
+    TformEnlarge *big = enlargeForm();
+    big->show();
+    big->raise();
+    big->activateWindow();
 }
 
 void TForm1::Memo1DblClick()

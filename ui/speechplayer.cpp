@@ -3,11 +3,10 @@
 #include "errors.h"
 #include "synth.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
+#include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
-#include <QMediaDevices>
+#include <QLibrary>
 
 SpeechPlayer::SpeechPlayer(QObject *parent)
     : QObject(parent)
@@ -19,42 +18,45 @@ SpeechPlayer::SpeechPlayer(QObject *parent)
         m_unavailable = QStringLiteral("No sound: this window runs without a screen (%1), so no sound device is used.").arg(platform);
 }
 
-void SpeechPlayer::findDevice()
-{
-    if (m_unavailable.isEmpty() && QMediaDevices::defaultAudioOutput().isNull())
-        m_unavailable = QStringLiteral("No sound device was found, so nothing can be spoken.");
-}
-
 SpeechPlayer::~SpeechPlayer()
 {
-    if (m_sink)
-        m_sink->stop();
+    delete m_output;
+}
+
+void SpeechPlayer::findDevice()
+{
+    if (!m_unavailable.isEmpty() || !loadOutput())
+        return;
+    m_unavailable = m_output->missingDevice();
+}
+
+bool SpeechPlayer::loadOutput()
+{
+    if (m_output)
+        return true;
+    // Beside the program (the build folder), then where it is installed.
+    const QDir program(QCoreApplication::applicationDirPath());
+    QStringList tried;
+    for (const QString &dir : {program.path(), program.filePath(QStringLiteral(TAVREL_MODULE_DIR))}) {
+        QLibrary module(QDir(dir).filePath(QLatin1String(kSoundModule)));
+        if (auto make = reinterpret_cast<MakeSoundOutput>(module.resolve(kMakeSoundOutput))) {
+            m_output = make(nullptr);
+            return true; // the module stays loaded for the rest of the run
+        }
+        tried.append(module.errorString());
+    }
+    m_unavailable = QStringLiteral("No sound: the sound module %1 could not be loaded (%2).")
+                        .arg(QLatin1String(kSoundModule), tried.join(QStringLiteral("; ")));
+    return false;
 }
 
 void SpeechPlayer::play(const Speech &speech)
 {
     if (!m_unavailable.isEmpty())
         throw DataError(m_unavailable);
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull())
-        throw DataError(QStringLiteral("No sound device was found, so nothing can be spoken."));
-    QAudioFormat format;
-    format.setSampleRate(speech.sampleRate);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    if (m_sink) {
-        m_sink->stop();
-        delete m_sink;
-        m_sink = nullptr;
-    }
-    m_buffer.close();
-    m_bytes = QByteArray(reinterpret_cast<const char *>(speech.samples.data()), qsizetype(speech.samples.size() * 2));
-    m_buffer.setData(m_bytes);
-    m_buffer.open(QIODevice::ReadOnly);
-    m_sink = new QAudioSink(device, format, this);
-    m_sink->start(&m_buffer);
-    if (m_sink->error() != QAudio::NoError)
-        throw DataError(QStringLiteral("The sound device \"%1\" cannot play the speech (error %2).")
-                            .arg(device.description())
-                            .arg(int(m_sink->error())));
+    if (!loadOutput())
+        throw DataError(m_unavailable);
+    if (const QString why = m_output->play(speech.samples.data(), qsizetype(speech.samples.size()), speech.sampleRate);
+        !why.isEmpty())
+        throw DataError(why);
 }

@@ -1,12 +1,12 @@
-// Plays speech on the default sound device through Qt Multimedia, from a
-// buffer in memory.
+// Plays speech on the default sound device, through the sound module (see
+// soundoutput.h), which is loaded the first time it is needed.
 #pragma once
 
-#include <QBuffer>
+#include "soundoutput.h"
+
 #include <QObject>
 #include <QString>
 
-class QAudioSink;
 struct Speech;
 
 class SpeechPlayer : public QObject {
@@ -18,9 +18,9 @@ public:
     // Why nothing can be played here (no screen at all, or, once
     // findDevice() has run, no sound device); empty when playing works.
     QString unavailableReason() const { return m_unavailable; }
-    // Asks the sound system for a device. Its first use costs a connection
-    // to the sound server, so the window asks once it is up, not while it
-    // starts.
+    // Loads the sound module and asks the sound system for a device. That
+    // costs a connection to the sound server, so the window asks once it is
+    // up, not while it starts.
     void findDevice();
 
     // Stops what is playing and starts the new speech. Throws DataError when
@@ -28,8 +28,10 @@ public:
     void play(const Speech &speech);
 
 private:
+    // The module's output, once loaded; false, with the reason said, when
+    // the module cannot be.
+    bool loadOutput();
+
     QString m_unavailable;
-    QAudioSink *m_sink = nullptr;
-    QByteArray m_bytes;
-    QBuffer m_buffer;
+    SoundOutput *m_output = nullptr;
 };
