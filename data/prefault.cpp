@@ -36,3 +36,16 @@ void prefault(void *memory, std::size_t size)
         v[i] = v[i];
     v[size - 1] = v[size - 1];
 }
+
+void populate(void *memory, std::size_t size)
+{
+#ifdef MADV_POPULATE_WRITE
+    const auto begin = (reinterpret_cast<std::uintptr_t>(memory) + 4095) & ~std::uintptr_t(4095);
+    const auto end = (reinterpret_cast<std::uintptr_t>(memory) + size) & ~std::uintptr_t(4095);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)memory;
+    (void)size;
+#endif
+}

@@ -7,6 +7,10 @@
 #include <cstddef>
 
 void prefault(void *memory, std::size_t size);
+// The same for the whole pages inside the range only, without writing a
+// byte: safe while another thread uses the memory (where the kernel cannot,
+// it does nothing).
+void populate(void *memory, std::size_t size);
 template <typename Table>
 void prefault(Table &table)
 {

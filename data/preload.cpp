@@ -43,10 +43,10 @@ void start()
 {
     if (!paths::dataFound())
         return;
-    touchTables();
     g_database.first = paths::dataFile(paths::gbData);
     g_database.second = paths::dataFile(paths::gbSort);
     g_database.result = std::async(std::launch::async, [data = g_database.first, sort = g_database.second] {
+        touchTables(); // here, not on the thread that builds the window
         ByteFile file;
         file.open(data);
         return readGbDatabase(file, sort, true);

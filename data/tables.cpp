@@ -25,11 +25,11 @@ QString dbHeaderLine;
 
 void touchTables()
 {
-    prefault(gbDatabase);
-    prefault(gbCedictTable);
-    prefault(cedictEntries);
-    prefault(gbSortTable);
-    prefault(fcIndex);
-    prefault(entryList);
-    prefault(entryListWS);
+    populate(&gbDatabase, sizeof gbDatabase);
+    populate(&gbCedictTable, sizeof gbCedictTable);
+    populate(&cedictEntries, sizeof cedictEntries);
+    populate(&gbSortTable, sizeof gbSortTable);
+    populate(&fcIndex, sizeof fcIndex);
+    populate(&entryList, sizeof entryList);
+    populate(&entryListWS, sizeof entryListWS);
 }

@@ -85,11 +85,9 @@ extern QString gridCode;
 extern QByteArray lastGridPage;
 extern QString dbHeaderLine;
 
-// Writes to every memory page of the big tables once, each byte keeping its
-// value. Pages of a table only read so far are shared with a blank page, and
-// a process running threads on several cores pays for the first write to
-// each (every core must forget the old page): the loads do this before they
-// start their threads.
+// Puts every memory page of the big tables in place, without writing a
+// byte, so that filling them costs no page faults; start-up has a reading
+// thread do it while the window is built.
 void touchTables();
 
 // dbIdx must stay a valid row even when the sort table holds 0 or too much.

@@ -5,7 +5,52 @@
 #include "lookup_index.h"
 #include "text.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// The cells hold one character each, centred: drawn directly, what the
+// style's item drawing would draw for them (background, selection, text in
+// the state's colour, focus frame), without its text layout and eliding,
+// which made the grid a quarter of the window's first frame.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const bool enabled = index.flags() & Qt::ItemIsEnabled;
+        const bool selected = option.state & QStyle::State_Selected;
+        const QPalette::ColorGroup group = !enabled ? QPalette::Disabled
+                                           : (option.state & QStyle::State_Active) ? QPalette::Normal
+                                                                                   : QPalette::Inactive;
+        if (selected) {
+            p->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+        } else if (const QVariant bg = index.data(Qt::BackgroundRole); bg.canConvert<QBrush>()) {
+            p->fillRect(option.rect, qvariant_cast<QBrush>(bg));
+        }
+        QColor ink = option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+        if (const QVariant fg = index.data(Qt::ForegroundRole); fg.canConvert<QBrush>() && !selected)
+            ink = qvariant_cast<QBrush>(fg).color();
+        p->setPen(ink);
+        p->setFont(option.font);
+        p->drawText(option.rect, Qt::AlignCenter, index.data(Qt::DisplayRole).toString());
+        if ((option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_KeyboardFocusChange)) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(option);
+            focus.rect = option.rect;
+            focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+            focus.backgroundColor = option.palette.color(group, selected ? QPalette::Highlight : QPalette::Window);
+            const QWidget *view = option.widget;
+            (view ? view->style() : QApplication::style())->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, p, view);
+        }
+    }
+};
+
+} // namespace
 
 GbPageGrid::GbPageGrid(QWidget *parent)
     : QTableWidget(7, 17, parent)
@@ -21,6 +66,7 @@ GbPageGrid::GbPageGrid(QWidget *parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setItemDelegate(new CellDelegate(this));
     for (int r = 0; r < 7; ++r)
         for (int c = 0; c < 17; ++c)
             setCell(c, r, QString());
