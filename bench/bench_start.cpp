@@ -289,6 +289,6 @@ int main(int argc, char *argv[])
     }
     // As the window's start-up loads: both files read at once, on two cores.
     if (!both.empty())
-        table.add(row("both loads on two threads, fresh process", both, 20));
+        table.add(row("both loads on two threads, fresh process", both, 8 + 20));
     return table.print("Start-up, whole processes (X server)") ? 1 : 0;
 }

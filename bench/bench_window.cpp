@@ -184,8 +184,6 @@ int main(int argc, char *argv[])
     const int slow = table.print(hidden ? "Tavrel window benchmarks (window not shown)" : "Tavrel window benchmarks");
     std::printf("\nstart-up: TForm1 constructed in %.1f ms, shown and painted after %.1f ms\n", startupMs,
                 startupShownMs);
-    std::printf("character change incl. repaint events (heavy pair): median %.3f ms, min %.3f, max %.3f\n",
-                withPaint.median, withPaint.min, withPaint.max);
     std::printf("current RSS at the end: %.1f MB\n", double(bench::procStatusKb("VmRSS")) / 1024.0);
     form.close();
     return slow ? 1 : 0;
