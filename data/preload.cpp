@@ -1,14 +1,13 @@
 #include "preload.h"
 
+#include "errors.h"
 #include "paths.h"
 #include "tables.h"
-#include "errors.h"
 #include "wline.h"
 
 #include <chrono>
-#include <memory>
-
 #include <future>
+#include <memory>
 
 namespace preload {
 namespace {
@@ -57,7 +56,8 @@ void start()
     g_dictionary.result = dictionary->get_future();
     g_dumpAllowed = std::promise<bool>();
     g_dumpDecided = false;
-    g_dump = std::async(std::launch::async, [dictionary, allowed = g_dumpAllowed.get_future(), gb = g_dictionary.first, ucs = g_dictionary.second,
+    g_dump = std::async(std::launch::async, [dictionary, allowed = g_dumpAllowed.get_future(),
+                                             gb = g_dictionary.first, ucs = g_dictionary.second,
                                              dumpPath = paths::writeFile(paths::cedictDump)]() mutable -> QString {
         std::vector<QByteArray> texts;
         try {

@@ -45,6 +45,7 @@ private slots:
     void enlargedViewFollows();
     void startUpWithEarlyRead_data();
     void startUpWithEarlyRead();
+    void reloadBeforeStartUpDump();
 
 private:
     void start(const QStringList &lines);
@@ -412,6 +413,25 @@ void TestDictionary::startUpWithEarlyRead()
     m_form->ReadCedicFile();
     QCOMPARE(cedictEntries[1].entryWS, changed[0]);
     QCOMPARE(cedictEntries[2].entryWS, QString());
+}
+
+// The start-up dump is written behind the window; a reload that comes
+// first writes its own, which the start-up one must not overwrite later.
+void TestDictionary::reloadBeforeStartUpDump()
+{
+    m_dir->writeDictionary({entry(A, "one")});
+    m_form.reset();
+    resetTables();
+    preload::start();
+    m_form = std::make_unique<TForm1>();
+    const QStringList changed{entry(C, "new")};
+    m_dir->writeDictionary(changed);
+    m_form->ReadCedicFile();
+    QVERIFY(!preload::dumpPending());
+    QTest::qWait(300); // past the moment the start-up dump was due
+    QFile dump(m_dir->path(paths::cedictDump));
+    QVERIFY(dump.open(QIODevice::ReadOnly));
+    QVERIFY(dump.readAll().startsWith(codepage::toBytes(changed[0]) + "\r\n"));
 }
 
 QTEST_MAIN(TestDictionary)

@@ -331,6 +331,9 @@ void TForm1::loadCedict()
             collectDump();
         });
     } else {
+        // A dump still waiting from start-up would be stale: this one
+        // replaces it (and its thread would otherwise wait for good).
+        preload::dropDump();
         dumpFailure = failureOf([&] { writeCedictDump(*load.entries, dumpPath); });
     }
     dumpFailure = firstWriteFailure(dumpFailure);
