@@ -16,8 +16,11 @@
 
 #include "fuzz_util.h"
 
-#include <QApplication>
 #include "pagegrid.h"
+
+#include <QApplication>
+
+#include <cstdlib>
 
 namespace {
 
@@ -71,6 +74,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     static char *argv[] = {name, nullptr};
     app = new QApplication(argc, argv);
     workdir = new Workdir;
+    // The fuzzer and the replay leave by exit(); without this each run left
+    // its folder in /tmp.
+    std::atexit([] { delete workdir; });
     const std::vector<gbDBrec> rows = syntheticRows();
     workdir->writeDatabase(rows);
     workdir->writeDictionary(dictionaryLines(rows));
