@@ -1,5 +1,6 @@
 // The main window driven offscreen: start-up, layout, navigation, the page
 // grid, failed reloads, and the fonts behind every glyph it can show.
+#include "bandedstyle.h"
 #include "codepage.h"
 #include "enlarge.h"
 #include "fixtures.h"
@@ -10,7 +11,9 @@
 #include "paths.h"
 #include "tables.h"
 
+#include <QPushButton>
 #include <QRawFont>
+#include <QScrollBar>
 #include <QtTest>
 #include <memory>
 
@@ -51,6 +54,8 @@ private slots:
     void memoFolderMissingOrReadOnly();
     void indonesianEditStaysInMemory();
     void realGlyphsHaveFonts();
+    void tallControlsDrawnInBands_data();
+    void tallControlsDrawnInBands();
 
 private:
     void start();
@@ -641,6 +646,46 @@ void TestWindow::realGlyphsHaveFonts()
             missing.append(rec.equbig5UCglpyh);
     }
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ')));
+}
+
+// The banded style must give the very pixels of the style it wraps, in
+// every state a tall control is drawn in (the style's own clips included).
+void TestWindow::tallControlsDrawnInBands_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("value");
+    QTest::newRow("scroll bar, slider at the top") << "scrollbar" << QSize(14, 304) << 0;
+    QTest::newRow("scroll bar, slider inside") << "scrollbar" << QSize(14, 304) << 37;
+    QTest::newRow("scroll bar, slider at the end") << "scrollbar" << QSize(14, 301) << 100;
+    QTest::newRow("scroll bar, short") << "scrollbar" << QSize(14, 30) << 5;
+    QTest::newRow("button, tall") << "button" << QSize(137, 121) << 0;
+    QTest::newRow("button, pressed") << "button" << QSize(137, 121) << 1;
+}
+
+void TestWindow::tallControlsDrawnInBands()
+{
+    QFETCH(QString, kind);
+    QFETCH(QSize, size);
+    QFETCH(int, value);
+    std::unique_ptr<QWidget> widget;
+    if (kind == u"scrollbar") {
+        auto *bar = new QScrollBar(Qt::Vertical);
+        bar->setRange(0, 100);
+        bar->setPageStep(20);
+        bar->setValue(value);
+        widget.reset(bar);
+    } else {
+        auto *button = new QPushButton(QStringLiteral("字"));
+        button->setDown(value != 0);
+        widget.reset(button);
+    }
+    widget->resize(size);
+    const QImage plain = widget->grab().toImage();
+    widget->setStyle(bandedStyle());
+    const QImage banded = widget->grab().toImage();
+    QCOMPARE(banded.size(), plain.size());
+    QVERIFY(banded == plain);
 }
 
 QTEST_MAIN(TestWindow)

@@ -1,11 +1,13 @@
 #include "enlarge.h"
 
+#include "bandedstyle.h"
 #include "fonts.h"
 #include "form1.h"
 #include "memoview.h"
 #include "tables.h"
 
 #include <QHBoxLayout>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -25,7 +27,8 @@ TformEnlarge::TformEnlarge(TForm1 *main)
     EnlargeMemopad->setReadOnly(true);
     EnlargeMemopad->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     EnlargeMemopad->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    
+    EnlargeMemopad->verticalScrollBar()->setStyle(bandedStyle());
+
     auto button = [this](const char *name, const char *caption) {
         auto *b = new QPushButton(QString::fromLatin1(caption), this);
         b->setObjectName(QString::fromLatin1(name));

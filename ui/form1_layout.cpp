@@ -1,6 +1,7 @@
 // The controls of the main window, each at its place in the layout.
 #include "form1.h"
 
+#include "bandedstyle.h"
 #include "fonts.h"
 #include "memoview.h"
 #include "pagegrid.h"
@@ -9,6 +10,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPalette>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -87,6 +89,7 @@ void TForm1::buildControls()
 
     btGB = button(card, "btGB", QString(), 176, 336, 137, 121);
     btGB->setFont(pixelFont(QStringLiteral("NSimSun"), 47));
+    btGB->setStyle(bandedStyle());
     strokePanel = new StrokePanel(strokeData(), btGB);
     strokePanel->setFont(pixelFont(QStringLiteral("Arial"), 11));
     auto *onGlyph = new QVBoxLayout(btGB);
@@ -179,6 +182,7 @@ void TForm1::buildControls()
     Memo1->setMinimumSize(300, 200);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // lines wrap
+    Memo1->verticalScrollBar()->setStyle(bandedStyle());
 
     btMemoUp = button(cmd, "btMemoUp", QStringLiteral("UP"), 0, 0, 33, 25);
     btMemoDown = button(cmd, "btMemoDown", QStringLiteral("DN"), 0, 0, 33, 25);
