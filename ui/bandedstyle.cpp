@@ -26,7 +26,7 @@ void inBands(const QRect &rect, QPainter *painter, Draw draw)
     const int bandHeight = std::max(1, int(kBandRows / ratio));
     // Only plain drawing is banded: an image drawn scaled or translucent
     // would not give the same pixels.
-    if (banding || !painter || !painter->device() || rect.height() <= bandHeight
+    if (banding || !painter || !painter->device() || rect.height() <= bandHeight || rect.width() <= 0
         || painter->transform().type() > QTransform::TxTranslate || painter->opacity() < 1
         || painter->compositionMode() != QPainter::CompositionMode_SourceOver) {
         draw(painter);
