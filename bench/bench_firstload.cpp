@@ -1,9 +1,9 @@
 // The first load of the tables in a fresh process: prints "database MS" and
 // "dictionary MS", one load after the other, for bench_start to collect,
 // then "dump MS", the dictionary's dump written apart.
-// With --threads, the loads run as the window's start-up runs them (both
-// files read on threads of their own, then put in place) and "both MS" is
-// printed: the time until both are in place.
+// With --threads, the loads run as the window's start-up runs them (each
+// on a thread of its own that puts it in place) and "both MS" is printed:
+// the time until both are in place.
 #include "cedict.h"
 #include "gbdatabase.h"
 #include "paths.h"
@@ -29,12 +29,10 @@ int main(int argc, char *argv[])
         if (argc > 1 && std::strcmp(argv[1], "--threads") == 0) {
             const auto t0 = clock::now();
             preload::start();
-            auto database = preload::takeDatabase(paths::dataFile(paths::gbData), paths::dataFile(paths::gbSort));
-            if (!database)
+            if (!preload::takeDatabase(paths::dataFile(paths::gbData), paths::dataFile(paths::gbSort)))
                 return 2; // no data found
-            commitGbDatabase(std::move(*database));
-            auto early = preload::takeDictionary(paths::dataFile(paths::cedictGb), paths::dataFile(paths::cedictUcs));
-            commitCedict(fileCedictLines(std::move(early->lines)));
+            if (!preload::takeDictionary(paths::dataFile(paths::cedictGb), paths::dataFile(paths::cedictUcs)))
+                return 2;
             std::printf("both %.3f\n", ms(t0, clock::now()));
             preload::discard();
             return 0;

@@ -1,5 +1,7 @@
 #include "prefault.h"
 
+#include "hugepages.h"
+
 #include <cstdint>
 #include <malloc.h>
 #include <sys/mman.h>
@@ -17,6 +19,7 @@ void prefault(void *memory, std::size_t size)
 {
     if (size == 0)
         return;
+    adviseHugePages(memory, size);
     auto *bytes = static_cast<unsigned char *>(memory);
 #ifdef MADV_POPULATE_WRITE
     // One call for all pages, where the kernel offers it (Linux 5.14 on),
@@ -39,6 +42,7 @@ void prefault(void *memory, std::size_t size)
 
 void populate(void *memory, std::size_t size)
 {
+    adviseHugePages(memory, size);
 #ifdef MADV_POPULATE_WRITE
     const auto begin = (reinterpret_cast<std::uintptr_t>(memory) + 4095) & ~std::uintptr_t(4095);
     const auto end = (reinterpret_cast<std::uintptr_t>(memory) + size) & ~std::uintptr_t(4095);

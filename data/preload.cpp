@@ -17,16 +17,22 @@ struct Pending {
     QString first, second; // the paths read
     std::future<T> result;
 
+    // What was loaded from exactly these paths. From other paths, nothing:
+    // the early load is waited for, so that it is done with the tables.
     std::optional<T> take(const QString &a, const QString &b)
     {
-        if (!result.valid() || a != first || b != second)
+        if (!result.valid())
             return std::nullopt;
         std::future<T> r = std::move(result);
+        if (a != first || b != second) {
+            r.wait();
+            return std::nullopt;
+        }
         return r.get();
     }
 };
 
-Pending<GbDatabaseLoad> g_database;
+Pending<bool> g_database; // true once in place
 Pending<EarlyDictionary> g_dictionary;
 // The dictionary's thread itself, which goes on to the dump after handing
 // the dictionary over; its result is why the dump failed, or empty.
@@ -42,13 +48,24 @@ void start()
 {
     if (!paths::dataFound())
         return;
+    // The dictionary is filed under the database's rows: it goes in once
+    // the database is in, and not at all when the database failed.
+    auto databaseIn = std::make_shared<std::promise<bool>>();
+    std::shared_future<bool> databaseDone = databaseIn->get_future().share();
     g_database.first = paths::dataFile(paths::gbData);
     g_database.second = paths::dataFile(paths::gbSort);
-    g_database.result = std::async(std::launch::async, [data = g_database.first, sort = g_database.second] {
+    g_database.result = std::async(std::launch::async, [data = g_database.first, sort = g_database.second, databaseIn] {
         touchTables(); // here, not on the thread that builds the window
-        ByteFile file;
-        file.open(data);
-        return readGbDatabase(file, sort, true);
+        try {
+            ByteFile file;
+            file.open(data);
+            commitGbDatabase(readGbDatabase(file, sort, true));
+        } catch (...) {
+            databaseIn->set_value(false);
+            throw;
+        }
+        databaseIn->set_value(true);
+        return true;
     });
     g_dictionary.first = paths::dataFile(paths::cedictGb);
     g_dictionary.second = paths::dataFile(paths::cedictUcs);
@@ -56,17 +73,26 @@ void start()
     g_dictionary.result = dictionary->get_future();
     g_dumpAllowed = std::promise<bool>();
     g_dumpDecided = false;
-    g_dump = std::async(std::launch::async, [dictionary, allowed = g_dumpAllowed.get_future(),
+    g_dump = std::async(std::launch::async, [dictionary, databaseDone, allowed = g_dumpAllowed.get_future(),
                                              gb = g_dictionary.first, ucs = g_dictionary.second,
                                              dumpPath = paths::writeFile(paths::cedictDump)]() mutable -> QString {
         std::vector<QByteArray> texts;
         try {
-            EarlyDictionary out{readCedictLines(gb, ucs), dumpPath};
-            texts = cedictDumpTexts(*out.lines.load.entries);
+            CedictLines lines = readCedictLines(gb, ucs);
+            texts = cedictDumpTexts(*lines.load.entries);
+            if (!databaseDone.get())
+                throw DataError(QStringLiteral("%1 was not loaded: the character database did not load").arg(gb));
+            CedictLoad load = fileCedictLines(std::move(lines));
+            EarlyDictionary out;
+            out.load.lines = load.lines;
+            out.load.leftOut = load.leftOut;
+            out.load.lastGlyph = load.lastGlyph;
+            out.dumpPath = dumpPath;
+            commitCedict(std::move(load));
             dictionary->set_value(std::move(out));
         } catch (...) {
-            // A failed read is told by the load that takes it; there is no
-            // dump to write.
+            // A failed load is told by the window when it takes it; there is
+            // no dump to write.
             dictionary->set_exception(std::current_exception());
             return QString();
         }
@@ -100,9 +126,25 @@ bool ready(std::chrono::milliseconds timeout)
     return done(g_database.result) && done(g_dictionary.result);
 }
 
-std::optional<GbDatabaseLoad> takeDatabase(const QString &dataPath, const QString &sortPath)
+bool pending()
 {
-    return g_database.take(dataPath, sortPath);
+    return g_database.result.valid() || g_dictionary.result.valid();
+}
+
+bool takeDatabase(const QString &dataPath, const QString &sortPath)
+{
+    const bool started = g_database.result.valid();
+    // The card shows both: the tables are the caller's once the dictionary
+    // is done with them too.
+    if (started && g_dictionary.result.valid())
+        g_dictionary.result.wait();
+    if (g_database.take(dataPath, sortPath))
+        return true;
+    // Read from other paths: the dictionary filed under it goes too, and
+    // the caller loads both itself.
+    if (started)
+        discard();
+    return false;
 }
 
 std::optional<EarlyDictionary> takeDictionary(const QString &gbPath, const QString &ucsPath)
@@ -140,6 +182,11 @@ void dropDump()
 
 void discard()
 {
+    // A load not taken may be filling the tables still.
+    if (g_database.result.valid())
+        g_database.result.wait();
+    if (g_dictionary.result.valid())
+        g_dictionary.result.wait();
     g_database.result = {};
     g_dictionary.result = {};
 }

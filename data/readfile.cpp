@@ -1,6 +1,7 @@
 #include "readfile.h"
 
 #include "errors.h"
+#include "hugepages.h"
 #include "prefault.h"
 
 #include <QFile>
@@ -94,7 +95,7 @@ QByteArray readWholeFile(const QString &path, qint64 limit)
 {
     QByteArray out;
     const qsizetype size = readInto(path, limit, [&](qsizetype bytes) {
-        out.resize(bytes + 1);
+        out = hugeBytes(bytes + 1);
         return out.data();
     });
     out.truncate(size);
@@ -105,7 +106,7 @@ QString readWholeFileAsUnits(const QString &path, qsizetype &bytes, qint64 limit
 {
     QString out;
     bytes = readInto(path, limit, [&](qsizetype size) {
-        out.resize(size / 2 + 1);
+        out = hugeString(size / 2 + 1);
         out.back() = QChar(); // the odd byte's partner
         return reinterpret_cast<char *>(out.data());
     });

@@ -10,6 +10,7 @@
 // holds any more.
 #pragma once
 
+#include "hugepages.h"
 #include "prefault.h"
 
 #include <QByteArray>
@@ -25,7 +26,7 @@ public:
     SharedBlock() = default;
     // Room for `units` units, the pieces' NULs included.
     explicit SharedBlock(qsizetype units)
-        : m_block(units, Qt::Uninitialized)
+        : m_block(fresh(units))
     {
         m_base = m_block.data_ptr().data();
         prefault(m_base, size_t(units) * sizeof(Unit));
@@ -62,6 +63,14 @@ public:
     }
 
 private:
+    static Str fresh(qsizetype units)
+    {
+        if constexpr (std::is_same_v<Str, QString>)
+            return hugeString(units);
+        else
+            return hugeBytes(units);
+    }
+
     Str m_block;
     Unit *m_base = nullptr;
 };

@@ -4,11 +4,13 @@
 #include "errors.h"
 #include "fixtures.h"
 #include "gbdatabase.h"
+#include "hugepages.h"
 #include "number.h"
 #include "sharedblock.h"
 #include "wline.h"
 
 #include <QStringDecoder>
+#include <cstring>
 #include <QtTest>
 
 class TestReaders : public QObject {
@@ -25,7 +27,9 @@ private slots:
     void gbKey_data();
     void gbKey();
     void twoByteCodesAsTheDecoder();
+    void piecesOutliveTheirBlock_data();
     void piecesOutliveTheirBlock();
+    void hugePageBlocksAreOrdinaryStrings();
 
 private:
     Workdir m_dir;
@@ -217,19 +221,30 @@ void TestReaders::twoByteCodesAsTheDecoder()
 QTEST_GUILESS_MAIN(TestReaders)
 // The tables' strings are pieces of the blocks the files were read into:
 // each must behave as a string of its own, terminated, and keep its text
-// when the block and every other piece are gone.
+// when the block and every other piece are gone. A block of a megabyte or
+// more is laid on huge pages, by hand.
+void TestReaders::piecesOutliveTheirBlock_data()
+{
+    QTest::addColumn<qsizetype>("room");
+    QTest::newRow("small block") << qsizetype(0);
+    QTest::newRow("block on huge pages") << (qsizetype(1) << 20);
+}
+
 void TestReaders::piecesOutliveTheirBlock()
 {
+    QFETCH(qsizetype, room);
     QString kept, changed, empty;
     QByteArray keptBytes;
     {
-        TextBlock block(16);
+        TextBlock block(16 + room);
         std::u16string_view text = u"中文##xyz";
         std::copy(text.begin(), text.end(), block.data());
         kept = block.piece(0, 2);
         changed = block.piece(4, 3);
         empty = block.piece(2, 0);
-        ByteBlock bytes(QByteArray("one\r\ntwo"));
+        QByteArray read = hugeBytes(8 + room);
+        std::memcpy(read.data(), "one\r\ntwo", 8);
+        ByteBlock bytes(std::move(read));
         keptBytes = bytes.piece(5, 3);
         QCOMPARE(bytes.piece(0, 3), QByteArray("one"));
         QCOMPARE(*(bytes.piece(0, 3).constData() + 3), '\0');
@@ -249,7 +264,7 @@ void TestReaders::piecesOutliveTheirBlock()
     // A piece left alone may grow over text nobody holds any more.
     QString sole;
     {
-        TextBlock block(8);
+        TextBlock block(8 + room);
         std::u16string_view text = u"abcdefg";
         std::copy(text.begin(), text.end(), block.data());
         sole = block.piece(0, 2);
@@ -259,6 +274,36 @@ void TestReaders::piecesOutliveTheirBlock()
     sole.append(QStringLiteral("XYZ"));
     QCOMPARE(sole, QStringLiteral("abXYZ"));
     QCOMPARE(sole.utf16()[5], u'\0');
+}
+
+// Blocks laid on huge pages by hand are handed to Qt, which shares, copies,
+// grows and frees them as its own.
+void TestReaders::hugePageBlocksAreOrdinaryStrings()
+{
+    const qsizetype units = (qsizetype(3) << 20) / 2 + 5; // past one huge page
+    QString text = hugeString(units);
+    QCOMPARE(text.size(), units);
+    QCOMPARE(text.utf16()[units], u'\0');
+    for (qsizetype i = 0; i < units; ++i)
+        text[i] = QChar(char16_t(u'a' + i % 26));
+    QString copy = text;
+    copy[0] = u'Z'; // the copy is made on writing
+    QCOMPARE(text[0], QChar(u'a'));
+    text.append(QString(units, u'x')); // grown past its block
+    QCOMPARE(text.size(), 2 * units);
+    QCOMPARE(text[units - 1], QChar(char16_t(u'a' + (units - 1) % 26)));
+    QCOMPARE(text.utf16()[2 * units], u'\0');
+    text.truncate(3);
+    QCOMPARE(text, QStringLiteral("abc"));
+
+    QByteArray bytes = hugeBytes(qsizetype(5) << 20);
+    std::memset(bytes.data(), 'q', size_t(bytes.size()));
+    QCOMPARE(bytes.constData()[bytes.size()], '\0');
+    const QByteArray shared = bytes;
+    bytes.resize(3);
+    QCOMPARE(bytes, QByteArray("qqq"));
+    QCOMPARE(shared.size(), qsizetype(5) << 20);
+    QCOMPARE(hugeBytes(0), QByteArray());
 }
 
 #include "test_readers.moc"

@@ -188,7 +188,11 @@ void TForm1::FormCreate()
     memoChanged = false;
     memoPageSize = 15;
     setMode(1, QStringLiteral("Search Mode Pinyin"), QStringLiteral("Enter pinyin here"));
-    rebuildLookupIndex();
+    // The tables are another thread's while it loads them (see preload);
+    // until then the index is left to that load.
+    const bool loadedEarly = preload::pending();
+    if (!loadedEarly)
+        rebuildLookupIndex();
     // Whatever start-up has to say comes in one box at the end.
     QStringList notes;
     if (!paths::dataFound()) {
@@ -228,6 +232,8 @@ void TForm1::FormCreate()
     // A load that failed at start-up leaves a read unused; a later load
     // must see the files as they are then.
     preload::discard();
+    if (loadedEarly && !failure.isEmpty())
+        rebuildLookupIndex(); // over the tables as the failed load left them
     if (!notes.isEmpty())
         showError(notes.join(QStringLiteral("\n\n")));
     restoreLastShown();
@@ -258,10 +264,12 @@ void TForm1::loadDatabase(bool encoded)
 {
     setStatus(encoded ? QStringLiteral("Init Tavrel - Starting...") : QStringLiteral("Read GB Database - Starting..."), true);
     GbDatabaseLoad load;
+    bool inPlace = false;
     if (const QString failure = failureOf([&] {
             const QString dataPath = paths::dataFile(paths::gbData), sortPath = paths::dataFile(paths::gbSort);
-            if (auto early = m_startNotes && encoded ? preload::takeDatabase(dataPath, sortPath) : std::nullopt) {
-                load = std::move(*early);
+            // Loaded early, it is in place already.
+            if (m_startNotes && encoded && preload::takeDatabase(dataPath, sortPath)) {
+                inPlace = true;
                 return;
             }
             ByteFile dataFile;
@@ -275,7 +283,8 @@ void TForm1::loadDatabase(bool encoded)
         throw DataError(failure);
     }
     setStatus(QStringLiteral("Read GB Database OK. Next Click on Read Cedict for Dict-Entries!"));
-    commitGbDatabase(std::move(load));
+    if (!inPlace)
+        commitGbDatabase(std::move(load));
     englishIndexStale();
     ShowProps();
 }
@@ -307,7 +316,7 @@ void TForm1::loadCedict()
     if (const QString failure = failureOf([&] {
             const QString gbPath = paths::dataFile(paths::cedictGb), ucsPath = paths::dataFile(paths::cedictUcs);
             if (auto early = m_startNotes ? preload::takeDictionary(gbPath, ucsPath) : std::nullopt) {
-                load = fileCedictLines(std::move(early->lines));
+                load = std::move(early->load); // in place already
                 earlyDumpPath = std::move(early->dumpPath);
             } else {
                 load = readCedict(gbPath, ucsPath);
@@ -334,13 +343,15 @@ void TForm1::loadCedict()
         // A dump still waiting from start-up would be stale: this one
         // replaces it (and its thread would otherwise wait for good).
         preload::dropDump();
-        dumpFailure = failureOf([&] { writeCedictDump(*load.entries, dumpPath); });
+        // A dictionary loaded early is in place already: its lines are there.
+        dumpFailure = failureOf([&] { writeCedictDump(load.entries ? *load.entries : cedictEntries, dumpPath); });
     }
     dumpFailure = firstWriteFailure(dumpFailure);
     const int leftOut = load.leftOut;
     if (load.lines > 0)
         btDule->setText(load.lastGlyph);
-    commitCedict(std::move(load));
+    if (load.entries)
+        commitCedict(std::move(load));
     englishIndexStale();
     ShowProps(); // the card and memo show the new lines, and Save Memo saves them
     setStatus(QStringLiteral("Cedict Read, Done!"), true);
