@@ -620,7 +620,7 @@ void TestWindow::realGlyphsHaveFonts()
 
     auto faces = [](const QWidget *w) {
         std::vector<QRawFont> raw;
-        for (const QString &family : fontChain(w->font().family())) {
+        for (const QString &family : w->font().families()) {
             QFont f(family);
             f.setPixelSize(w->font().pixelSize());
             const QRawFont r = QRawFont::fromFont(f);

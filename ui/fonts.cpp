@@ -37,14 +37,14 @@ void installFontSubstitutes()
         QFont::insertSubstitutions(QString::fromLatin1(s.family), s.faces);
 }
 
-QStringList fontChain(const QString &family)
-{
-    return QStringList{family} + QFont::substitutes(family);
-}
-
 QFont pixelFont(const QString &family, int px, bool bold)
 {
-    QFont f(family);
+    QFont f;
+    // The faces that stand in are asked for by name: a face that is not
+    // installed would first cost a search through every installed font,
+    // for each size and weight of it.
+    const QStringList faces = QFont::substitutes(family);
+    f.setFamilies(faces.isEmpty() ? QStringList{family} : faces);
     f.setPixelSize(px);
     f.setBold(bold);
     // The desktop's usual light hinting runs FreeType's auto-hinter, which

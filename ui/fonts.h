@@ -9,8 +9,6 @@
 
 void installFontSubstitutes();
 
-// The requested family followed by the faces that stand in for it.
-QStringList fontChain(const QString &family);
-
-// A font of the given family at a pixel height.
+// A font of the given family at a pixel height; its families() are the
+// faces that stand in for it.
 QFont pixelFont(const QString &family, int px, bool bold = false);
