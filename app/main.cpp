@@ -67,8 +67,10 @@ int main(int argc, char *argv[])
         // What the toolkit left of the arguments must still make sense.
         QTextStream out(stdout), err(stderr);
         const int code = runCommandLine(app.arguments(), out, err);
-        if (code >= 0)
+        if (code >= 0) {
+            preload::discard(); // the loads fill the tables: done before they go
             return code;
+        }
     }
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tavrel.Tavrel"));
     installFontSubstitutes();
