@@ -1,6 +1,7 @@
 #include "hugepages.h"
 
-#include <cstdint>
+#include "prefault.h"
+
 #include <cstdlib>
 #include <new>
 #include <sys/mman.h>
@@ -54,11 +55,7 @@ QByteArray hugeBytes(qsizetype units)
 void adviseHugePages(void *memory, std::size_t size)
 {
 #ifdef MADV_HUGEPAGE
-    const auto at = reinterpret_cast<std::uintptr_t>(memory);
-    const std::uintptr_t begin = (at + kHugePage - 1) & ~std::uintptr_t(kHugePage - 1);
-    const std::uintptr_t end = (at + size) & ~std::uintptr_t(kHugePage - 1);
-    if (end > begin)
-        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+    adviseWholeUnits(memory, size, kHugePage, MADV_HUGEPAGE);
 #else
     (void)memory;
     (void)size;

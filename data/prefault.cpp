@@ -15,6 +15,14 @@ namespace {
 const bool g_blocksMapped = mallopt(M_MMAP_THRESHOLD, 128 * 1024) != 0;
 } // namespace
 
+bool adviseWholeUnits(void *memory, std::size_t size, std::size_t unit, int advice)
+{
+    const auto at = reinterpret_cast<std::uintptr_t>(memory);
+    const std::uintptr_t begin = (at + unit - 1) & ~std::uintptr_t(unit - 1);
+    const std::uintptr_t end = (at + size) & ~std::uintptr_t(unit - 1);
+    return end > begin && ::madvise(reinterpret_cast<void *>(begin), end - begin, advice) == 0;
+}
+
 void prefault(void *memory, std::size_t size)
 {
     if (size == 0)
@@ -25,9 +33,7 @@ void prefault(void *memory, std::size_t size)
     // One call for all pages, where the kernel offers it (Linux 5.14 on),
     // which costs a third less than a fault for each; the whole pages inside
     // the range only, the rest is touched below.
-    const auto begin = (reinterpret_cast<std::uintptr_t>(bytes) + 4095) & ~std::uintptr_t(4095);
-    const auto end = (reinterpret_cast<std::uintptr_t>(bytes) + size) & ~std::uintptr_t(4095);
-    if (end > begin && ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE) == 0) {
+    if (adviseWholeUnits(bytes, size, 4096, MADV_POPULATE_WRITE)) {
         volatile unsigned char *edge = bytes;
         edge[0] = edge[0];
         edge[size - 1] = edge[size - 1];
@@ -44,10 +50,7 @@ void populate(void *memory, std::size_t size)
 {
     adviseHugePages(memory, size);
 #ifdef MADV_POPULATE_WRITE
-    const auto begin = (reinterpret_cast<std::uintptr_t>(memory) + 4095) & ~std::uintptr_t(4095);
-    const auto end = (reinterpret_cast<std::uintptr_t>(memory) + size) & ~std::uintptr_t(4095);
-    if (end > begin)
-        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
+    adviseWholeUnits(memory, size, 4096, MADV_POPULATE_WRITE);
 #else
     (void)memory;
     (void)size;

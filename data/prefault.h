@@ -11,6 +11,10 @@ void prefault(void *memory, std::size_t size);
 // byte: safe while another thread uses the memory (where the kernel cannot,
 // it does nothing).
 void populate(void *memory, std::size_t size);
+// Gives `advice` (see madvise) for the whole units of `unit` bytes, a
+// power of two, that lie inside the range; false when there are none or
+// the kernel refused.
+bool adviseWholeUnits(void *memory, std::size_t size, std::size_t unit, int advice);
 template <typename Table>
 void prefault(Table &table)
 {
