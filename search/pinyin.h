@@ -8,3 +8,9 @@
 // tone's number after the syllable; ê becomes e^. A syllable without a mark
 // or number stays toneless. Blanks around it are dropped.
 QString pinyinKey(const QString &typed);
+
+// Tone numbers turned into tone marks, syllable by syllable: "nv3" -> "nǚ",
+// "xue2 sheng5" -> "xué sheng", "e^2" -> "ế". The mark goes on a or e, on the
+// o of "ou", else on the last vowel; the neutral tone 5 (or no number) gets
+// none. Anything that is not a numbered syllable is kept as it is.
+QString toneMarks(const QString &numbered);
