@@ -198,6 +198,13 @@ void TForm1::GotoGlyph(const QString &glyph)
         putWordLinesFirst(q.text);
 }
 
+void TForm1::showText(const QString &text)
+{
+    if (const SearchKind *k = searchKind(searchMode); k && searchMode == k->chooseMode)
+        setSearchMode(k->mode);
+    GotoGlyph(text);
+}
+
 void TForm1::putWordLinesFirst(const QString &word)
 {
     int count = 0;

@@ -39,6 +39,11 @@ public:
     void ReadCedicFile();
     void ReadGBDatabase();
     void GotoGlyph(const QString &glyph);
+    // Shows a character or a word (its first character, the word's lines
+    // first) asked for by another window: the pad, the history, the reader,
+    // the study list, the radical chart. Ends a choose step, whose list is
+    // then no longer what the user looks at.
+    void showText(const QString &text);
     QStringList memoLines() const;
 
     static QString gbCodeToUni(const QString &code);
