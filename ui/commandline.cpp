@@ -13,6 +13,9 @@
 #include "text.h"
 #include "codepage.h"
 #include "words.h"
+#include "paths.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -323,9 +326,12 @@ void TForm1::runSearch(std::uint8_t mode)
     foundCount = count;
     listResults(lines);
     // Words are listed from the word table; without it the list holds
-    // characters only, and the status says why.
+    // characters only. A damaged table is said beside the search; a missing
+    // one only on standard error, as for the frequency table.
     const bool wantsWords = k.search == SearchMode::English || (k.search == SearchMode::Pinyin && !isOneSyllable(typed));
-    const QString noWords = wantsWords && !words ? QStringLiteral(" (no words: %1)").arg(wordTableError()) : QString();
+    const QString noWords = wantsWords && !words && QFileInfo::exists(paths::dataFile(paths::words))
+                                ? QStringLiteral(" (no words: %1)").arg(wordTableError())
+                                : QString();
     if (count > 0) {
         setStatus(QStringLiteral("Found %1 %2").arg(QLatin1String(k.status)).arg(count) + noWords, false, !noWords.isEmpty());
         setMode(k.chooseMode,
