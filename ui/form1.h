@@ -17,6 +17,7 @@ class QMenu;
 class QSettings;
 class SpeechPlayer;
 class HandwritingPad;
+class RadicalChart;
 class MemoView;
 class StrokePanel;
 class TformEnlarge;
@@ -114,6 +115,15 @@ public:
     QPushButton *btHandwriting = nullptr, *btEnglish = nullptr;
     HandwritingPad *handwritingPad = nullptr; // made on first use
     void buildFindControls(QWidget *card, QWidget *commandArea);
+
+    // The radical chart beside Draw, and the radical on the card
+    // (form1_radicals.cpp).
+    void btRadicalsClick();
+    QPushButton *btRadicals = nullptr;
+    QLabel *lbRadical = nullptr;
+    RadicalChart *radicalChart = nullptr; // made on first use
+    void buildRadicalControls(QWidget *card);
+    void showRadicalOnCard(const QString &glyph);
     QPoint padPlace(const QSize &pad) const;
 
 protected:
