@@ -1,7 +1,7 @@
 // The radical search and chart on the real tables: the searches in several
 // spellings, the window's search with its listing, the chart's first
 // opening and later ones, choosing a radical in it, and what the card adds:
-// reading table/radicals.txt with the first character, and a character
+// reading table/radicals.txt a moment after start-up, and a character
 // change. Run from the repository root with QT_QPA_PLATFORM=offscreen.
 #include "bench_util.h"
 
@@ -14,6 +14,7 @@
 #include "tables.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <chrono>
@@ -31,7 +32,12 @@ int main(int argc, char *argv[])
     // The window as the user has it when opening the chart.
     TForm1 form;
     form.show();
-    QApplication::processEvents();
+    // The card reads the table a moment after the window is up.
+    for (QElapsedTimer t; !t.isValid() || (form.lbRadical->text().isEmpty() && t.elapsed() < 2000);) {
+        if (!t.isValid())
+            t.start();
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     if (!radicalTable()) {
         std::fprintf(stderr, "%s\n", qPrintable(radicalError()));
         return 2;
@@ -77,15 +83,16 @@ int main(int argc, char *argv[])
                                  form.edCommand->setText(QStringLiteral("85"));
                              }));
 
-    // What the card adds: the table read with the first character shown, and
-    // the radical line at each character change.
-    table.add(bench::measure("start-up share: readRadicals (card's first character)", 2, 5, 100,
+    // What the card adds: the table read a moment after start-up (not in its
+    // way), and the radical line at each character change.
+    table.add(bench::measure("card's table read after start-up (readRadicals)", 2, 5, 100,
                              [&] { (void)readRadicals(paths::radicals); }));
     int pos = 0;
     table.add(bench::measure("card's radical line at a character change", 0.05, 50, 2000, [&] {
         form.showRadicalOnCard(gbDatabase[1 + pos++ % kGbChars].gbUCGlyph);
     }));
 
+    std::printf("  the card's radical line at the end: %s\n", qPrintable(form.lbRadical->text().replace(u'\n', u' ')));
     const int slow = table.print("Tavrel radical benchmarks");
     form.close();
     return slow ? 1 : 0;

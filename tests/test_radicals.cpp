@@ -219,8 +219,9 @@ void TestRadicals::characters()
     const QString signedResidual = (residual < 0 ? QStringLiteral("-") : QStringLiteral("+")) + QString::number(std::abs(residual));
     m_form->showText(glyph);
     QCOMPARE(m_form->btGB->text(), glyph);
+    // The card's table comes a moment after the window.
     auto *label = m_form->findChild<QLabel *>(QStringLiteral("lbRadical"));
-    QCOMPARE(label->text(), QStringLiteral("Radical %1 %2\n%3 strokes").arg(radical).arg(form, signedResidual));
+    QTRY_COMPARE(label->text(), QStringLiteral("Radical %1 %2\n%3 strokes").arg(radical).arg(form, signedResidual));
 
     const int row = lastRowWithGlyph(glyph);
     const QJsonObject card = cardJson(row);
@@ -470,8 +471,8 @@ void TestRadicals::damagedTable()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     m_messages.clear();
     auto *label = form.findChild<QLabel *>(QStringLiteral("lbRadical"));
+    QTRY_VERIFY(label->toolTip().contains(path));
     QCOMPARE(label->text(), QString());
-    QVERIFY(label->toolTip().contains(path));
     auto *open = form.findChild<QPushButton *>(QStringLiteral("btRadicals"));
     open->click();
     QCOMPARE(m_messages.size(), 1);

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include "history.h"
 #include <functional>
+#include <memory>
 #include <vector>
 
 class GbPageGrid;
@@ -18,6 +19,7 @@ class QSettings;
 class SpeechPlayer;
 class HandwritingPad;
 class RadicalChart;
+class RadicalTable;
 class MemoView;
 class StrokePanel;
 class TformEnlarge;
@@ -186,6 +188,12 @@ private:
     QStringList *m_startNotes = nullptr; // messages held back during start-up
     std::function<void()> m_whileLoading;
     std::vector<int> m_resultRows; // the last search's hits in list order, kept apart from the memo lines
+
+    // The radical table the card reads, asked for a moment after the first
+    // character is shown (form1_radicals.cpp).
+    std::shared_ptr<const RadicalTable> m_radicals;
+    bool m_radicalsAsked = false;
+    void takeRadicalTable();
 };
 
 // Sets a label's text and sizes the label to it.

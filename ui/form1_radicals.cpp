@@ -1,14 +1,14 @@
 // The radical chart's button beside Draw, and the radical on the card. The
-// chart is made, and the radical table read, the first time it is opened;
-// the card reads the table with its first character.
+// chart is made the first time it is opened; the card's radical follows a
+// moment after the first character.
 #include "form1.h"
 
 #include "fonts.h"
 #include "radicalchart.h"
 #include "radicals.h"
-#include "radicalsearch.h"
 
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 #include <cstdlib>
 
@@ -28,16 +28,24 @@ void TForm1::buildRadicalControls(QWidget *card)
     lbRadical->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 }
 
+// The table is read a moment after the first character is shown, so that
+// the start-up does not wait for it (the window wants both cores until its
+// first frame); a character change then only looks the character up.
 void TForm1::showRadicalOnCard(const QString &glyph)
 {
-    const std::shared_ptr<const RadicalTable> table = radicalTable();
-    const RadicalOf r = table && !glyph.isEmpty() ? table->of(glyph[0].unicode()) : RadicalOf{};
+    if (!m_radicalsAsked) {
+        m_radicalsAsked = true;
+        QTimer::singleShot(100, this, [this] {
+            if (!m_radicals)
+                takeRadicalTable();
+        });
+    }
+    const RadicalOf r = m_radicals && !glyph.isEmpty() ? m_radicals->of(glyph[0].unicode()) : RadicalOf{};
     if (r.radical == 0) {
         lbRadical->clear();
-        lbRadical->setToolTip(table ? QString() : radicalError());
         return;
     }
-    const QString form = table->cardForm(r);
+    const QString form = m_radicals->cardForm(r);
     lbRadical->setText(QStringLiteral("Radical %1 %2\n%3%4 strokes")
                            .arg(r.radical)
                            .arg(form, r.residual < 0 ? QStringLiteral("-") : QStringLiteral("+"))
@@ -49,10 +57,19 @@ void TForm1::showRadicalOnCard(const QString &glyph)
                               .arg(r.residual));
 }
 
+// The table in use (read again when the file changed), for the card too.
+void TForm1::takeRadicalTable()
+{
+    m_radicals = radicalTable();
+    lbRadical->setToolTip(m_radicals ? QString() : radicalError());
+    showRadicalOnCard(btGB->text());
+}
+
 void TForm1::btRadicalsClick()
 {
     if (!radicalChart) {
-        const std::shared_ptr<const RadicalTable> table = radicalTable();
+        takeRadicalTable();
+        const std::shared_ptr<const RadicalTable> table = m_radicals;
         if (!table) {
             btRadicals->setEnabled(false);
             btRadicals->setToolTip(radicalError());
