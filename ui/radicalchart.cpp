@@ -361,6 +361,7 @@ RadicalChart::RadicalChart(std::shared_ptr<const RadicalTable> table, QWidget *p
     m_title->setObjectName(QStringLiteral("radicalTitle"));
     m_title->setFont(pixelFont(QStringLiteral("SimHei"), 15));
     auto *residualLabel = new QLabel(QStringLiteral("Strokes besides it:"), this);
+    residualLabel->setObjectName(QStringLiteral("lbResidual"));
     m_residual = new QLineEdit(this);
     m_residual->setObjectName(QStringLiteral("edResidual"));
     m_residual->setPlaceholderText(QStringLiteral("all"));
