@@ -37,6 +37,7 @@ const SearchKind kSearches[] = {
     {2, 22, "Wubi", "wubi", "wubi", SearchMode::Wubi},
     {3, 33, "FourCorner", "FourCorner", "fourcorner", SearchMode::FourCorner},
     {4, 44, "English", "English", "english", SearchMode::English},
+    {5, 55, "Radical", "radical", "radical", SearchMode::Radical},
 };
 
 const SearchKind *searchKind(std::uint8_t mode)
@@ -121,6 +122,7 @@ bool TForm1::runCommandWord()
         {"pinyin", [this] { setSearchMode(1); }},
         {"fourc", [this] { setSearchMode(3); }},
         {"english", [this] { enterEnglishMode(); }},
+        {"radical", [this] { setSearchMode(5); }},
         {"command", [this] { setSearchMode(0); }},
         {"help", [this] { showHelp(); edCommand->clear(); }},
         {"loaddb", [&] { setCaption(lbCommand, command); searchMode = 0; btInitDataClick(); }},
@@ -338,7 +340,10 @@ void TForm1::runSearch(std::uint8_t mode)
                 QStringLiteral("Choose 1-%1, or type %2 to search again").arg(rows.size()).arg(QLatin1String(k.what)),
                 QStringLiteral("Number of a line"));
     } else {
-        if (noWords.isEmpty())
+        // A text that is no search of the mode says what the mode expects.
+        if (const QString problem = searchProblem(k.search, typed); !problem.isEmpty())
+            setStatus(problem, false, true);
+        else if (noWords.isEmpty())
             notFound(trimmed32(typed));
         else
             setStatus(QStringLiteral("Not found: «%1»").arg(trimmed32(typed)) + noWords, false, true);
