@@ -5,9 +5,19 @@
 #pragma once
 
 #include <QString>
+#include <vector>
 
 class QTextStream;
 
 int cliSearch(const QString &mode, const QString &text, bool json, QTextStream &out, QTextStream &err);
 int cliRecognize(const QString &file, bool json, QTextStream &out, QTextStream &err);
 int cliSpeak(const QString &text, const QString &wavFile, QTextStream &out, QTextStream &err);
+// Loads what it needs itself, the segmentation tables, the word table and
+// the database, on another thread while the text is read.
+int cliRead(const QString &file, bool json, QTextStream &out, QTextStream &err);
+
+struct ReadSegment;
+// What --read prints for the segments: lines TEXT<TAB>PINYIN<TAB>ENGLISH
+// (line ends, tabs and backslashes in TEXT escaped as \n, \r, \t, \\) or
+// one JSON array.
+QString readOutput(const std::vector<ReadSegment> &segments, bool json);

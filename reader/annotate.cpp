@@ -1,0 +1,159 @@
+#include "annotate.h"
+
+#include "glyphlookup.h"
+#include "tables.h"
+#include "textinput.h"
+#include "words.h"
+
+namespace {
+
+// A character the word table lacks, by the database: its main reading and
+// gloss. Empty when the database is not loaded or lacks it.
+Annotation fromDatabase(const QString &glyph)
+{
+    Annotation a;
+    const int row = rowForGlyph(glyph);
+    if (row < 1 || row > kGbChars || gbDatabase[row].gbUCGlyph != glyph)
+        return a;
+    const gbDBrec &rec = gbDatabase[row];
+    a.pinyin = rec.py.section(u'-', 0, 0).trimmed();
+    a.english = rec.english;
+    return a;
+}
+
+bool hasHanzi(const QString &text)
+{
+    for (QChar c : text)
+        if (isGbHanzi(c.unicode()))
+            return true;
+    return false;
+}
+
+} // namespace
+
+Annotator::Annotator(const WordTable *words)
+    : m_words(words) {}
+
+std::vector<WordEntry> Annotator::entries(const QString &simplified) const
+{
+    std::vector<WordEntry> out;
+    if (!m_words)
+        return out;
+    const auto [first, last] = m_words->find(simplified);
+    for (int i = first; i < last; ++i)
+        out.push_back(m_words->entry(i));
+    return out;
+}
+
+int Annotator::chosenEntry(const QString &simplified) const
+{
+    if (!m_words)
+        return -1;
+    const auto [first, last] = m_words->find(simplified);
+    if (first >= last)
+        return -1;
+    for (int i = first; i < last; ++i) {
+        const QString py = m_words->pinyinAt(i);
+        if (!py.isEmpty() && py[0].isLower())
+            return i;
+    }
+    return first;
+}
+
+QStringList Annotator::parts(const QString &simplified) const
+{
+    const qsizetype n = simplified.size();
+    if (n == 0)
+        return {};
+    if (chosenEntry(simplified) >= 0)
+        return {simplified};
+    // Fewest parts, each a listed word or a single character.
+    const qsizetype longest = m_words ? std::max<qsizetype>(1, m_words->longestWord()) : 1;
+    std::vector<qsizetype> count(size_t(n + 1), n + 1), cut(size_t(n + 1), 0);
+    count[0] = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (count[size_t(i)] > n)
+            continue;
+        for (qsizetype j = std::min(n, i + longest); j > i; --j) {
+            if (j - i > 1 && (j - i == n || chosenEntry(simplified.mid(i, j - i)) < 0))
+                continue;
+            if (count[size_t(i)] + 1 < count[size_t(j)])
+                count[size_t(j)] = count[size_t(i)] + 1, cut[size_t(j)] = i;
+        }
+    }
+    QStringList out;
+    for (qsizetype j = n; j > 0; j = cut[size_t(j)])
+        out.prepend(simplified.mid(cut[size_t(j)], j - cut[size_t(j)]));
+    return out;
+}
+
+Annotation Annotator::make(const QString &simplified) const
+{
+    Annotation a;
+    if (!hasHanzi(simplified))
+        return a;
+    const int chosen = chosenEntry(simplified);
+    if (chosen >= 0) {
+        const WordEntry e = m_words->entry(chosen);
+        a.pinyin = e.pinyin;
+        a.english = e.english();
+        a.hsk = e.hsk;
+        a.listed = true;
+        if (a.english.isEmpty() && simplified.size() == 1)
+            a.english = fromDatabase(simplified).english;
+        return a;
+    }
+    if (simplified.size() == 1)
+        return fromDatabase(simplified);
+    QStringList readings, glosses;
+    for (const QString &part : parts(simplified)) {
+        Annotation p;
+        const int i = chosenEntry(part);
+        if (i >= 0) {
+            const WordEntry e = m_words->entry(i);
+            p.pinyin = e.pinyin;
+            p.english = e.senses.mid(0, 2).join(QStringLiteral("; "));
+        } else if (hasHanzi(part)) {
+            p = fromDatabase(part);
+        } else {
+            p.pinyin = part; // Latin letters in a word are read as they are (T恤)
+        }
+        if (!p.pinyin.isEmpty())
+            readings.append(p.pinyin);
+        if (!p.english.isEmpty())
+            glosses.append(part + u' ' + p.english);
+    }
+    a.pinyin = readings.join(u' ');
+    a.english = glosses.join(QStringLiteral(" + "));
+    return a;
+}
+
+const Annotation &Annotator::annotate(const QString &simplified)
+{
+    auto it = m_cache.constFind(simplified);
+    if (it == m_cache.constEnd())
+        it = m_cache.insert(simplified, make(simplified));
+    return *it;
+}
+
+std::vector<ReadSegment> readSegments(std::u32string_view text, const SegmentTables &tables, Annotator &annotator)
+{
+    const std::u32string simple = simplifiedText(text, tables);
+    const std::vector<Segment> segments = segmentSimplified(simple, tables);
+    std::vector<ReadSegment> out;
+    out.reserve(segments.size());
+    for (const Segment &s : segments) {
+        ReadSegment r;
+        r.text = fromCodePoints(text.substr(s.start, s.length));
+        r.start = s.start;
+        r.kind = s.kind;
+        if (s.kind == SegmentKind::Word) {
+            r.simplified = fromCodePoints(std::u32string_view(simple).substr(s.start, s.length));
+            r.annotation = annotator.annotate(r.simplified);
+        } else {
+            r.simplified = r.text;
+        }
+        out.push_back(std::move(r));
+    }
+    return out;
+}
