@@ -5,7 +5,7 @@
 #pragma once
 
 #include <QString>
-#include <vector>
+#include <string>
 
 class QTextStream;
 
@@ -16,8 +16,9 @@ int cliSpeak(const QString &text, const QString &wavFile, QTextStream &out, QTex
 // the database, on another thread while the text is read.
 int cliRead(const QString &file, bool json, QTextStream &out, QTextStream &err);
 
-struct ReadSegment;
-// What --read prints for the segments: lines TEXT<TAB>PINYIN<TAB>ENGLISH
-// (line ends, tabs and backslashes in TEXT escaped as \n, \r, \t, \\) or
-// one JSON array.
-QString readOutput(const std::vector<ReadSegment> &segments, bool json);
+struct ReadText;
+class Annotator;
+// What --read prints, as UTF-8: a line TEXT<TAB>PINYIN<TAB>ENGLISH for each
+// segment (line ends, tabs and backslashes in TEXT escaped as \n, \r, \t,
+// \\), or one JSON array.
+std::string readOutput(const ReadText &read, const Annotator &annotator, bool json);

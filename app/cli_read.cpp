@@ -8,80 +8,120 @@
 #include "textinput.h"
 #include "words.h"
 
+#include <QIODevice>
 #include <QTextStream>
+#include <cstdio>
+#include <string>
 #include <future>
 
 namespace {
 
-// A segment's text on a line of its own: line ends, tabs and backslashes
-// written as escapes.
-void appendEscaped(QString &out, const QString &text)
+void appendUtf8(std::string &out, char32_t c)
 {
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        case '\t': out += QLatin1String("\\t"); break;
-        case '\\': out += QLatin1String("\\\\"); break;
-        default: out += c;
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | c >> 6);
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | c >> 12);
+        out += char(0x80 | (c >> 6 & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | c >> 18);
+        out += char(0x80 | (c >> 12 & 0x3F));
+        out += char(0x80 | (c >> 6 & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+// JSON's escapes, or, for a text on a line of its own, line ends, tabs and
+// backslashes as escapes.
+void appendEscaped(std::string &out, std::u32string_view text, bool json)
+{
+    for (char32_t c : text) {
+        switch (c) {
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\\': out += "\\\\"; break;
+        case '"':
+            if (json)
+                out += '\\';
+            out += '"';
+            break;
+        default:
+            if (json && c < 0x20) {
+                char code[8];
+                std::snprintf(code, sizeof code, "\\u%04x", unsigned(c));
+                out += code;
+            } else {
+                appendUtf8(out, c);
+            }
         }
     }
 }
 
-void appendJsonString(QString &out, const QString &text)
+std::string escaped(const QString &text, bool json)
 {
-    out += u'"';
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == '"' || u == '\\') {
-            out += u'\\';
-            out += c;
-        } else if (u == '\n') {
-            out += QLatin1String("\\n");
-        } else if (u == '\r') {
-            out += QLatin1String("\\r");
-        } else if (u == '\t') {
-            out += QLatin1String("\\t");
-        } else if (u < 0x20) {
-            out += QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
-        } else {
-            out += c;
-        }
-    }
-    out += u'"';
+    std::string out;
+    appendEscaped(out, toCodePoints(text), json);
+    return out;
 }
 
 } // namespace
 
-QString readOutput(const std::vector<ReadSegment> &segments, bool json)
+std::string readOutput(const ReadText &read, const Annotator &annotator, bool json)
 {
-    QString out;
-    out.reserve(qsizetype(segments.size()) * (json ? 64 : 24));
-    if (json) {
-        out += u'[';
-        for (size_t k = 0; k < segments.size(); ++k) {
-            const ReadSegment &s = segments[k];
-            out += k ? QLatin1String(",\n{\"text\":") : QLatin1String("{\"text\":");
-            appendJsonString(out, s.text);
-            out += QLatin1String(",\"start\":");
-            out += QString::number(s.start);
-            out += QLatin1String(",\"pinyin\":");
-            appendJsonString(out, s.annotation.pinyin);
-            out += QLatin1String(",\"english\":");
-            appendJsonString(out, s.annotation.english);
-            out += u'}';
+    std::string out;
+    out.reserve(read.text.size() * (json ? 24 : 12) + 16);
+    // Each word's reading and meaning, escaped once.
+    std::vector<std::string> pinyin, english;
+    const std::u32string_view text = read.text;
+    if (json)
+        out += '[';
+    for (size_t k = 0; k < read.segments.size(); ++k) {
+        const Segment &s = read.segments[k];
+        const int w = read.words[k];
+        if (w >= 0 && size_t(w) >= pinyin.size()) {
+            pinyin.resize(size_t(w) + 1);
+            english.resize(size_t(w) + 1);
         }
-        out += QLatin1String("]\n");
-    } else {
-        for (const ReadSegment &s : segments) {
-            appendEscaped(out, s.text);
-            out += u'\t';
-            out += s.annotation.pinyin;
-            out += u'\t';
-            out += s.annotation.english;
-            out += u'\n';
+        if (w >= 0 && pinyin[size_t(w)].empty()) {
+            const Annotation &a = annotator.word(w).annotation;
+            pinyin[size_t(w)] = '"' + escaped(a.pinyin, json) + '"';
+            english[size_t(w)] = '"' + escaped(a.english, json) + '"';
+        }
+        if (json) {
+            out += k ? ",\n{\"text\":\"" : "{\"text\":\"";
+            appendEscaped(out, text.substr(s.start, s.length), true);
+            out += "\",\"start\":";
+            out += std::to_string(s.start);
+            if (w >= 0) {
+                out += ",\"pinyin\":";
+                out += pinyin[size_t(w)];
+                out += ",\"english\":";
+                out += english[size_t(w)];
+                out += '}';
+            } else {
+                out += ",\"pinyin\":\"\",\"english\":\"\"}";
+            }
+        } else {
+            appendEscaped(out, text.substr(s.start, s.length), false);
+            out += '\t';
+            if (w >= 0) {
+                const std::string &p = pinyin[size_t(w)], &e = english[size_t(w)];
+                out.append(p, 1, p.size() - 2);
+                out += '\t';
+                out.append(e, 1, e.size() - 2);
+            } else {
+                out += '\t';
+            }
+            out += '\n';
         }
     }
+    if (json)
+        out += "]\n";
     return out;
 }
 
@@ -124,7 +164,14 @@ int cliRead(const QString &file, bool json, QTextStream &out, QTextStream &err)
         err << "tavrel: " << wordTableError() << "; words are glossed by their characters alone.\n";
     if (!databaseError.isEmpty())
         err << "tavrel: " << databaseError << '\n';
-    Annotator annotator(words);
-    out << readOutput(readSegments(text, *segmentation, annotator), json);
+    Annotator annotator(segmentation, words);
+    const std::string bytes = readOutput(readText(std::move(text), annotator), annotator, json);
+    // Straight to the terminal's file where there is one: the output of a
+    // long text is megabytes.
+    out.flush();
+    if (QIODevice *device = out.device())
+        device->write(bytes.data(), qint64(bytes.size()));
+    else
+        out << QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
     return 0;
 }

@@ -31,8 +31,32 @@ bool hasHanzi(const QString &text)
 
 } // namespace
 
-Annotator::Annotator(const WordTable *words)
-    : m_words(words) {}
+Annotator::Annotator(std::shared_ptr<const SegmentTables> tables, const WordTable *words)
+    : m_tables(std::move(tables)), m_words(words)
+{
+    m_byNode.assign(size_t(m_tables->words.nodes()), -1);
+}
+
+int Annotator::add(const QString &simplified)
+{
+    m_list.push_back({simplified, annotate(simplified)});
+    return int(m_list.size() - 1);
+}
+
+int Annotator::wordOf(const Segment &segment, std::u32string_view simplified)
+{
+    const std::u32string_view text = simplified.substr(segment.start, segment.length);
+    if (segment.node >= 0 && size_t(segment.node) < m_byNode.size()) {
+        std::int32_t &index = m_byNode[size_t(segment.node)];
+        if (index < 0)
+            index = add(fromCodePoints(text));
+        return index;
+    }
+    auto it = m_other.find(std::u32string(text));
+    if (it == m_other.end())
+        it = m_other.emplace(std::u32string(text), add(fromCodePoints(text))).first;
+    return it->second;
+}
 
 std::vector<WordEntry> Annotator::entries(const QString &simplified) const
 {
@@ -72,8 +96,6 @@ QStringList Annotator::parts(const QString &simplified) const
     std::vector<qsizetype> count(size_t(n + 1), n + 1), cut(size_t(n + 1), 0);
     count[0] = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        if (count[size_t(i)] > n)
-            continue;
         for (qsizetype j = std::min(n, i + longest); j > i; --j) {
             if (j - i > 1 && (j - i == n || chosenEntry(simplified.mid(i, j - i)) < 0))
                 continue;
@@ -87,7 +109,7 @@ QStringList Annotator::parts(const QString &simplified) const
     return out;
 }
 
-Annotation Annotator::make(const QString &simplified) const
+Annotation Annotator::annotate(const QString &simplified) const
 {
     Annotation a;
     if (!hasHanzi(simplified))
@@ -128,28 +150,33 @@ Annotation Annotator::make(const QString &simplified) const
     return a;
 }
 
-const Annotation &Annotator::annotate(const QString &simplified)
+ReadText readText(std::u32string text, Annotator &annotator)
 {
-    auto it = m_cache.constFind(simplified);
-    if (it == m_cache.constEnd())
-        it = m_cache.insert(simplified, make(simplified));
-    return *it;
+    ReadText r;
+    r.text = std::move(text);
+    const std::u32string simple = simplifiedText(r.text, annotator.tables());
+    r.segments = segmentSimplified(simple, annotator.tables());
+    r.words.resize(r.segments.size(), -1);
+    for (size_t k = 0; k < r.segments.size(); ++k)
+        if (r.segments[k].kind == SegmentKind::Word)
+            r.words[k] = annotator.wordOf(r.segments[k], simple);
+    return r;
 }
 
-std::vector<ReadSegment> readSegments(std::u32string_view text, const SegmentTables &tables, Annotator &annotator)
+std::vector<ReadSegment> readSegments(const ReadText &read, const Annotator &annotator)
 {
-    const std::u32string simple = simplifiedText(text, tables);
-    const std::vector<Segment> segments = segmentSimplified(simple, tables);
     std::vector<ReadSegment> out;
-    out.reserve(segments.size());
-    for (const Segment &s : segments) {
+    out.reserve(read.segments.size());
+    for (size_t k = 0; k < read.segments.size(); ++k) {
+        const Segment &s = read.segments[k];
         ReadSegment r;
-        r.text = fromCodePoints(text.substr(s.start, s.length));
+        r.text = fromCodePoints(std::u32string_view(read.text).substr(s.start, s.length));
         r.start = s.start;
         r.kind = s.kind;
-        if (s.kind == SegmentKind::Word) {
-            r.simplified = fromCodePoints(std::u32string_view(simple).substr(s.start, s.length));
-            r.annotation = annotator.annotate(r.simplified);
+        if (read.words[k] >= 0) {
+            const ReadWord &w = annotator.word(read.words[k]);
+            r.simplified = w.simplified;
+            r.annotation = w.annotation;
         } else {
             r.simplified = r.text;
         }

@@ -8,10 +8,12 @@
 #include "segmenter.h"
 #include "segtables.h"
 
-#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class WordTable;
@@ -24,11 +26,9 @@ struct Annotation {
     bool listed = false; // the word's own entry, not its parts'
 };
 
-struct ReadSegment {
-    QString text;       // as in the input
-    QString simplified; // as looked up
-    std::size_t start = 0; // in code points
-    SegmentKind kind = SegmentKind::Symbol;
+// One word as looked up, kept once however often the text has it.
+struct ReadWord {
+    QString simplified;
     Annotation annotation;
 };
 
@@ -36,10 +36,18 @@ class Annotator {
 public:
     // `words` may be null: then only the database's characters are known
     // (and nothing when it is not loaded either).
-    explicit Annotator(const WordTable *words);
+    Annotator(std::shared_ptr<const SegmentTables> tables, const WordTable *words);
 
-    // The annotation of a simplified word; kept for the next time.
-    const Annotation &annotate(const QString &simplified);
+    const SegmentTables &tables() const { return *m_tables; }
+    const WordTable *wordTable() const { return m_words; }
+
+    // The word of a Word segment of a simplified text, annotated the first
+    // time it is met: an index for word().
+    int wordOf(const Segment &segment, std::u32string_view simplified);
+    const ReadWord &word(int index) const { return m_list[size_t(index)]; }
+
+    // The annotation of a simplified word, not kept.
+    Annotation annotate(const QString &simplified) const;
 
     // The entries of a simplified word in the word table, commonest reading
     // first; empty when it has none.
@@ -50,14 +58,33 @@ public:
     QStringList parts(const QString &simplified) const;
 
 private:
-    Annotation make(const QString &simplified) const;
     // The entry shown for a listed word: its commonest reading, preferring
-    // a common noun's to a name's (张 zhang1 before Zhang1).
+    // a common noun's to a name's (张 zhang1 before Zhang1); -1 for none.
     int chosenEntry(const QString &simplified) const;
+    int add(const QString &simplified);
 
+    std::shared_ptr<const SegmentTables> m_tables;
     const WordTable *m_words;
-    QHash<QString, Annotation> m_cache;
+    std::vector<ReadWord> m_list;
+    std::vector<std::int32_t> m_byNode; // word index by node of the word list, -1 not yet met
+    std::unordered_map<std::u32string, int> m_other; // words that are no node
 };
 
-// The segments of a text with their annotations.
-std::vector<ReadSegment> readSegments(std::u32string_view text, const SegmentTables &tables, Annotator &annotator);
+// A text cut into segments, each Word with its word in the annotator.
+struct ReadText {
+    std::u32string text;
+    std::vector<Segment> segments;
+    std::vector<std::int32_t> words; // per segment: Annotator::word index, -1 for no Word
+};
+
+ReadText readText(std::u32string text, Annotator &annotator);
+
+// The same segment by segment, with the texts and annotations copied out.
+struct ReadSegment {
+    QString text;       // as in the input
+    QString simplified; // as looked up
+    std::size_t start = 0; // in code points
+    SegmentKind kind = SegmentKind::Symbol;
+    Annotation annotation;
+};
+std::vector<ReadSegment> readSegments(const ReadText &read, const Annotator &annotator);

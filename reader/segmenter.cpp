@@ -57,7 +57,7 @@ public:
     }
 
 private:
-    void push(size_t a, size_t b)
+    void push(size_t a, size_t b, int node = -1)
     {
         SegmentKind kind = SegmentKind::Symbol;
         for (size_t k = a; k < b; ++k)
@@ -72,14 +72,20 @@ private:
             else if (QChar::isLetterOrNumber(c))
                 kind = SegmentKind::Latin;
         }
+        if (kind == SegmentKind::Word && node < 0) {
+            node = 0;
+            for (size_t k = a; k < b && node >= 0; ++k)
+                node = t.words.child(node, m[k]);
+        }
         // Letters the run leaves out (é, Cyrillic) join the Latin word
         // beside them.
         if (kind == SegmentKind::Latin && !out.empty() && out.back().kind == SegmentKind::Latin &&
             out.back().start + out.back().length == a) {
-            out.back().length += b - a;
+            out.back().length += std::uint32_t(b - a);
+            out.back().node = -1;
             return;
         }
-        out.push_back({a, b - a, kind});
+        out.push_back({std::uint32_t(a), std::uint32_t(b - a), node, kind});
     }
 
     // A run of words: the most probable path through the listed words it
@@ -89,12 +95,13 @@ private:
         const size_t n = b - a;
         prob.resize(n + 1);
         end.resize(n + 1);
+        nodes.resize(n + 1);
         prob[n] = 0;
         const WordCounts &w = t.words;
         for (size_t idx = n; idx-- > 0;) {
             double best = 0;
             size_t bestEnd = 0;
-            int node = 0;
+            int node = 0, bestNode = -1;
             for (size_t x = idx; x < n; ++x) {
                 node = w.child(node, m[a + x]);
                 if (node < 0)
@@ -103,13 +110,14 @@ private:
                     const double p = w.logProb(node) + prob[x + 1];
                     // The longer word wins a tie.
                     if (bestEnd == 0 || p >= best)
-                        best = p, bestEnd = x + 1;
+                        best = p, bestEnd = x + 1, bestNode = node;
                 }
             }
             if (bestEnd == 0)
                 best = w.unknownLogProb() + prob[idx + 1], bestEnd = idx + 1;
             prob[idx] = best;
             end[idx] = bestEnd;
+            nodes[idx] = bestNode;
         }
         size_t single = n; // start of the single characters pending, n for none
         for (size_t x = 0; x < n;) {
@@ -121,7 +129,7 @@ private:
                 if (single != n)
                     cutSingles(a + single, a + x);
                 single = n;
-                push(a + x, a + y);
+                push(a + x, a + y, nodes[x]);
             }
             x = y;
         }
@@ -133,14 +141,16 @@ private:
     // else is what the model finds.
     void cutSingles(size_t a, size_t b)
     {
-        if (b - a == 1)
-            { push(a, b); return; }
+        if (b - a == 1) {
+            push(a, b, t.words.child(0, m[a]));
+            return;
+        }
         int node = 0;
         for (size_t k = a; k < b && node >= 0; ++k)
             node = t.words.child(node, m[k]);
         if (node >= 0 && t.words.isWord(node)) {
             for (size_t k = a; k < b; ++k)
-                push(k, k + 1);
+                push(k, k + 1, t.words.child(0, m[k]));
             return;
         }
         for (size_t i = a; i < b;) {
@@ -221,7 +231,7 @@ private:
             switch (states[k]) {
             case B: begin = k; break;
             case E: push(a + begin, a + k + 1), next = k + 1; break;
-            case S: push(a + k, a + k + 1), next = k + 1; break;
+            case S: push(a + k, a + k + 1, t.words.child(0, m[a + k])), next = k + 1; break;
             default: break;
             }
         }
@@ -234,6 +244,7 @@ private:
     std::vector<Segment> &out;
     std::vector<double> prob;
     std::vector<size_t> end;
+    std::vector<int> nodes;
     std::vector<double> v;
     std::vector<std::uint8_t> from;
     std::vector<std::uint8_t> states;

@@ -21,8 +21,11 @@ enum class SegmentKind : std::uint8_t {
 };
 
 struct Segment {
-    std::size_t start = 0;  // in code points
-    std::size_t length = 0; // in code points
+    std::uint32_t start = 0;  // in code points
+    std::uint32_t length = 0; // in code points
+    // For a Word, the node of its (simplified) text in the word list, -1
+    // when it is no prefix of a listed word: a key for what is known of it.
+    std::int32_t node = -1;
     SegmentKind kind = SegmentKind::Symbol;
 };
 

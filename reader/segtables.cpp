@@ -4,13 +4,15 @@
 #include "errors.h"
 #include "paths.h"
 #include "readfile.h"
-#include "textinput.h"
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QtEndian>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <mutex>
 
 bool isGbHanzi(char32_t c)
@@ -29,180 +31,198 @@ bool isGbHanzi(char32_t c)
 
 namespace {
 
+// Strict UTF-8 into at most `max` code points; -1 when invalid or longer.
+int decodeField(QByteArrayView f, char32_t *out, int max)
+{
+    int n = 0;
+    const auto *b = reinterpret_cast<const uchar *>(f.data());
+    const qsizetype size = f.size();
+    for (qsizetype i = 0; i < size;) {
+        if (n == max)
+            return -1;
+        const uchar c = b[i];
+        if (c < 0x80) {
+            out[n++] = c;
+            ++i;
+            continue;
+        }
+        const int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 ? 1 : -1;
+        if (more < 0 || c > 0xF4 || i + more >= size)
+            return -1;
+        char32_t cp = c & (0x3F >> more);
+        for (int k = 1; k <= more; ++k) {
+            const uchar t = b[i + k];
+            if ((t & 0xC0) != 0x80)
+                return -1;
+            cp = cp << 6 | (t & 0x3F);
+        }
+        static constexpr char32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
+        if (cp < kMin[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return -1;
+        out[n++] = cp;
+        i += more + 1;
+    }
+    return n;
+}
+
 // The lines of a table file after its first line, which must be `magic`.
 struct Lines {
-    std::u32string text;
+    QByteArrayView bytes;
     QString name;
-    size_t pos = 0;
-    int line = 1;
+    qsizetype pos = 0;
+    int line = 0;
 
-    Lines(QByteArrayView bytes, const QString &fileName, const char *magic)
-        : name(fileName)
+    Lines(QByteArrayView data, const QString &fileName, const char *magic)
+        : bytes(data), name(fileName)
     {
-        qsizetype errors = 0;
-        text = decodeUtf8(bytes, &errors);
-        if (errors)
-            throw DataError(QStringLiteral("%1 is not UTF-8 text; it was not read").arg(name));
-        std::u32string_view first;
-        if (!next(first) || fromCodePoints(first) != QLatin1String(magic))
+        QByteArrayView first;
+        if (!next(first) || first != QByteArrayView(magic))
             throw DataError(QStringLiteral("%1 does not begin with \"%2\"; it is not a table of this version")
                                 .arg(name, QLatin1String(magic)));
     }
 
-    bool next(std::u32string_view &out)
+    bool next(QByteArrayView &out)
     {
-        if (pos >= text.size())
+        if (pos >= bytes.size())
             return false;
-        size_t end = text.find(U'\n', pos);
-        if (end == std::u32string::npos)
-            throw DataError(lineMessage(name, line, QStringLiteral("the last line has no line end; the file is cut short")));
-        out = std::u32string_view(text).substr(pos, end - pos);
-        pos = end + 1;
+        const void *end = std::memchr(bytes.data() + pos, '\n', size_t(bytes.size() - pos));
         ++line;
+        if (!end)
+            fail(QStringLiteral("the last line has no line end; the file is cut short"));
+        const qsizetype at = static_cast<const char *>(end) - bytes.data();
+        out = bytes.sliced(pos, at - pos);
+        pos = at + 1;
         return true;
     }
 
-    [[noreturn]] void fail(const QString &what) const { throw DataError(lineMessage(name, line - 1, what)); }
+    [[noreturn]] void fail(const QString &what) const { throw DataError(lineMessage(name, line, what)); }
 
-    // The fields of a line split at single blanks; an empty field fails.
-    std::vector<std::u32string_view> fields(std::u32string_view l, size_t count) const
+    // Splits a line into `count` fields separated by single blanks.
+    void split(QByteArrayView l, QByteArrayView *f, int count) const
     {
-        std::vector<std::u32string_view> out;
-        size_t start = 0;
-        for (;;) {
-            const size_t blank = l.find(U' ', start);
-            out.push_back(l.substr(start, blank == std::u32string_view::npos ? std::u32string_view::npos : blank - start));
-            if (out.back().empty() || out.size() > count)
-                fail(QStringLiteral("%1 is not %2 fields separated by one blank").arg(quoted(fromCodePoints(l))).arg(count));
-            if (blank == std::u32string_view::npos)
-                break;
+        qsizetype start = 0;
+        for (int k = 0; k < count; ++k) {
+            qsizetype blank = k + 1 < count ? l.indexOf(' ', start) : l.size();
+            if (blank < 0 || blank == start || (k + 1 == count && l.indexOf(' ', start) >= 0))
+                fail(QStringLiteral("%1 is not %2 fields separated by one blank")
+                         .arg(quoted(QString::fromUtf8(l)))
+                         .arg(count));
+            f[k] = l.sliced(start, blank - start);
             start = blank + 1;
         }
-        if (out.size() != count)
-            fail(QStringLiteral("%1 is not %2 fields separated by one blank").arg(quoted(fromCodePoints(l))).arg(count));
-        return out;
     }
 
-    std::uint64_t number(std::u32string_view digits, std::uint64_t max) const
+    std::uint64_t number(QByteArrayView digits, std::uint64_t max) const
     {
         std::uint64_t n = 0;
-        for (char32_t c : digits) {
-            if (c < U'0' || c > U'9' || digits.size() > 16)
-                fail(QStringLiteral("%1 is not a count").arg(quoted(fromCodePoints(digits))));
-            n = n * 10 + (c - U'0');
+        if (digits.size() > 16)
+            fail(QStringLiteral("%1 is not a count").arg(quoted(QString::fromUtf8(digits))));
+        for (char c : digits) {
+            if (c < '0' || c > '9')
+                fail(QStringLiteral("%1 is not a count").arg(quoted(QString::fromUtf8(digits))));
+            n = n * 10 + std::uint64_t(c - '0');
         }
         if (n > max)
             fail(QStringLiteral("the count %1 is above %2").arg(n).arg(max));
         return n;
     }
 
-    double logProb(std::u32string_view digits) const
+    double logProb(QByteArrayView digits) const
     {
-        const QByteArray ascii = fromCodePoints(digits).toLatin1();
+        const std::string text(digits.data(), size_t(digits.size()));
         char *end = nullptr;
-        const double v = std::strtod(ascii.constData(), &end);
-        if (ascii.isEmpty() || end != ascii.constData() + ascii.size() || !std::isfinite(v) || v > 0)
-            fail(QStringLiteral("%1 is not a log probability (a number at most 0)").arg(quoted(fromCodePoints(digits))));
+        const double v = std::strtod(text.c_str(), &end);
+        if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(v) || v > 0 ||
+            text.find_first_not_of("0123456789.eE+-") != std::string::npos)
+            fail(QStringLiteral("%1 is not a log probability (a number at most 0)").arg(quoted(QString::fromUtf8(digits))));
         return v;
+    }
+
+    // One character of a field.
+    char32_t character(QByteArrayView f) const
+    {
+        char32_t c[1];
+        if (decodeField(f, c, 1) != 1)
+            fail(QStringLiteral("%1 is not one character in UTF-8").arg(quoted(QString::fromUtf8(f))));
+        return c[0];
     }
 };
 
-bool isState(std::u32string_view f, int &state)
+int state(const Lines &lines, QByteArrayView f)
 {
-    static const std::u32string_view names = U"BEMS";
-    if (f.size() != 1 || names.find(f[0]) == std::u32string_view::npos)
-        return false;
-    state = int(names.find(f[0]));
-    return true;
+    static const QByteArrayView names = "BEMS";
+    if (f.size() != 1 || names.indexOf(f[0]) < 0)
+        lines.fail(QStringLiteral("%1 is not a state (B, E, M or S)").arg(quoted(QString::fromUtf8(f))));
+    return int(names.indexOf(f[0]));
 }
 
 } // namespace
 
 // ------------------------------------------------------------ word counts
 
-void WordCounts::grow()
-{
-    const size_t capacity = m_keys.empty() ? size_t(1) << 16 : m_keys.size() * 2;
-    std::vector<std::uint64_t> keys(capacity, 0);
-    std::vector<std::uint32_t> children(capacity, 0);
-    m_keys.swap(keys);
-    m_children.swap(children);
-    m_mask = capacity - 1;
-    m_shift = 64 - std::countr_zero(capacity);
-    for (size_t k = 0; k < keys.size(); ++k) {
-        if (!keys[k])
-            continue;
-        std::uint64_t h = hash(keys[k]);
-        while (m_keys[h])
-            h = (h + 1) & m_mask;
-        m_keys[h] = keys[k];
-        m_children[h] = children[k];
-    }
-}
-
-int WordCounts::add(int node, char32_t c)
-{
-    const int found = child(node, c);
-    if (found >= 0)
-        return found;
-    if (size_t(m_nodes) * 10 >= m_keys.size() * 6)
-        grow();
-    const std::uint64_t key = (std::uint64_t(node) << 21 | c) + 1;
-    std::uint64_t h = hash(key);
-    while (m_keys[h])
-        h = (h + 1) & m_mask;
-    m_keys[h] = key;
-    m_children[h] = std::uint32_t(m_nodes);
-    m_logProb.push_back(1.0);
-    return m_nodes++;
-}
+static constexpr std::uint32_t kMaxNodes = 1u << 24;
 
 WordCounts WordCounts::fromBytes(QByteArrayView bytes, const QString &name)
 {
-    Lines lines(bytes, name, "Tavrel segmentation words 1");
+    static constexpr QByteArrayView magic = "Tavrel segmentation words 1\n";
+    auto bad = [&](const QString &what) { return DataError(QStringLiteral("%1: %2; it was not read").arg(name, what)); };
+    if (!bytes.startsWith(magic))
+        throw bad(QStringLiteral("it does not begin with \"%1\", so it is no word list of this version")
+                      .arg(QString::fromLatin1(magic.chopped(1))));
+    const qsizetype head = magic.size() + 12;
+    if (bytes.size() < head)
+        throw bad(QStringLiteral("it is cut short"));
+    const auto *p = reinterpret_cast<const uchar *>(bytes.data()) + magic.size();
+    const std::uint64_t total = qFromLittleEndian<quint64>(p);
+    const std::uint32_t n = qFromLittleEndian<quint32>(p + 8);
+    if (n == 0 || n > kMaxNodes)
+        throw bad(QStringLiteral("it gives %1 nodes, not 1 to %2").arg(n).arg(kMaxNodes));
+    if (bytes.size() != head + qsizetype(n) * 8)
+        throw bad(QStringLiteral("it is %1 bytes, not the %2 that %3 nodes take").arg(bytes.size()).arg(head + qsizetype(n) * 8).arg(n));
+    if (total == 0 || total > std::uint64_t(1) << 53)
+        throw bad(QStringLiteral("its total %1 is not 1 to 2^53").arg(total));
+    const uchar *chars = p + 12, *children = chars + 2 * size_t(n), *counts = children + 2 * size_t(n);
     WordCounts w;
-    w.grow();
-    w.m_logProb.push_back(1.0); // the root, the empty prefix
-    w.m_nodes = 1;
-    std::u32string_view l;
-    if (!lines.next(l))
-        lines.fail(QStringLiteral("no \"total\" line"));
-    const auto head = lines.fields(l, 2);
-    if (head[0] != U"total")
-        lines.fail(QStringLiteral("no \"total\" line"));
-    // Counts stay exact in a double.
-    const std::uint64_t total = lines.number(head[1], std::uint64_t(1) << 53);
-    if (total == 0)
-        lines.fail(QStringLiteral("the total is 0"));
     w.m_logTotal = std::log(double(total));
+    w.m_chars.resize(n);
+    w.m_children.resize(n);
+    w.m_first.resize(n);
+    w.m_logProb.resize(n);
+    std::vector<std::uint8_t> depth(n, 0);
     std::uint64_t sum = 0;
-    std::u32string previous;
-    while (lines.next(l)) {
-        const auto f = lines.fields(l, 2);
-        const std::u32string_view word = f[0];
-        if (word.size() > size_t(kMaxSegWordLength))
-            lines.fail(QStringLiteral("the word is longer than %1 characters").arg(kMaxSegWordLength));
-        for (char32_t c : word)
-            if (c < 0x20 || c == 0x7F || c == 0xFFFD || (c >= 0x80 && c < 0xA0))
-                lines.fail(QStringLiteral("the word holds a control character"));
-        if (!previous.empty() && word <= previous)
-            lines.fail(QStringLiteral("%1 is not after %2: the words are not in order, or one is listed twice")
-                           .arg(quoted(fromCodePoints(word)), quoted(fromCodePoints(previous))));
-        previous = word;
-        const std::uint64_t count = lines.number(f[1], total);
-        sum += count;
-        if (sum > total)
-            lines.fail(QStringLiteral("the counts add up to more than the total %1").arg(total));
-        int node = 0;
-        for (char32_t c : word)
-            node = w.add(node, c);
-        if (count > 0) {
-            w.m_logProb[size_t(node)] = std::log(double(count)) - w.m_logTotal;
-            ++w.m_words;
+    std::uint32_t next = 1; // the first child of the node at hand
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const char16_t c = qFromLittleEndian<quint16>(chars + 2 * size_t(i));
+        const std::uint16_t kids = qFromLittleEndian<quint16>(children + 2 * size_t(i));
+        const std::uint32_t count = qFromLittleEndian<quint32>(counts + 4 * size_t(i));
+        if (i == 0 ? c != 0 : (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || QChar::isSurrogate(c) || c == 0xFFFD))
+            throw bad(QStringLiteral("node %1 holds the character U+%2").arg(i).arg(uint(c), 4, 16, QLatin1Char('0')));
+        if (kids > 0 && (next <= i || std::uint64_t(next) + kids > n))
+            throw bad(QStringLiteral("the children of node %1 are not after it within the file").arg(i));
+        if (kids > 0 && depth[i] >= kMaxSegWordLength)
+            throw bad(QStringLiteral("a word is longer than %1 characters").arg(kMaxSegWordLength));
+        for (std::uint32_t k = next; k < next + kids; ++k) {
+            depth[k] = std::uint8_t(depth[i] + 1);
+            if (k > next && qFromLittleEndian<quint16>(chars + 2 * size_t(k)) <= qFromLittleEndian<quint16>(chars + 2 * size_t(k - 1)))
+                throw bad(QStringLiteral("the children of node %1 are not in code point order").arg(i));
         }
+        sum += count;
+        if (count > total || sum > total)
+            throw bad(QStringLiteral("the counts add up to more than the total %1").arg(total));
+        w.m_chars[i] = c;
+        w.m_children[i] = kids;
+        w.m_first[i] = next;
+        w.m_logProb[i] = count > 0 ? std::log(double(count)) - w.m_logTotal : 1.0;
+        w.m_words += count > 0;
+        next += kids;
     }
+    if (next != n)
+        throw bad(QStringLiteral("%1 of its %2 nodes are nobody's children").arg(n - next).arg(n));
     if (w.m_words == 0)
-        throw DataError(QStringLiteral("%1 lists no word").arg(name));
+        throw bad(QStringLiteral("it lists no word"));
+    w.m_root.assign(0x10000, -1);
+    for (std::uint32_t k = 1; k < 1 + w.m_children[0]; ++k)
+        w.m_root[w.m_chars[k]] = std::int32_t(k);
     return w;
 }
 
@@ -222,29 +242,25 @@ SegModel SegModel::fromBytes(QByteArrayView bytes, const QString &name)
     m.m_start.fill(kMinLogProb);
     m.m_emit.assign(size_t(kLast - kFirst + 1) * 4, kMinLogProb);
     std::array<bool, 4> started{};
-    std::u32string_view l;
+    QByteArrayView l, f[4];
     while (lines.next(l)) {
-        int a = 0, b = 0;
-        if (l.starts_with(U"start ")) {
-            const auto f = lines.fields(l, 3);
-            if (!isState(f[1], a))
-                lines.fail(QStringLiteral("%1 is not a state (B, E, M or S)").arg(quoted(fromCodePoints(f[1]))));
+        if (l.startsWith("start ")) {
+            lines.split(l, f, 3);
+            const int a = state(lines, f[1]);
             m.m_start[size_t(a)] = lines.logProb(f[2]);
             started[size_t(a)] = true;
-        } else if (l.starts_with(U"trans ")) {
-            const auto f = lines.fields(l, 4);
-            if (!isState(f[1], a) || !isState(f[2], b))
-                lines.fail(QStringLiteral("a transition names no state (B, E, M or S)"));
-            m.m_trans[size_t(a)][size_t(b)] = lines.logProb(f[3]);
-        } else if (l.starts_with(U"emit ")) {
-            const auto f = lines.fields(l, 4);
-            if (!isState(f[1], a))
-                lines.fail(QStringLiteral("%1 is not a state (B, E, M or S)").arg(quoted(fromCodePoints(f[1]))));
-            if (f[2].size() != 1 || f[2][0] < kFirst || f[2][0] > kLast)
-                lines.fail(QStringLiteral("%1 is not one hanzi of U+4E00..U+9FFF").arg(quoted(fromCodePoints(f[2]))));
-            m.m_emit[size_t(f[2][0] - kFirst) * 4 + size_t(a)] = lines.logProb(f[3]);
+        } else if (l.startsWith("trans ")) {
+            lines.split(l, f, 4);
+            m.m_trans[size_t(state(lines, f[1]))][size_t(state(lines, f[2]))] = lines.logProb(f[3]);
+        } else if (l.startsWith("emit ")) {
+            lines.split(l, f, 4);
+            const int a = state(lines, f[1]);
+            const char32_t c = lines.character(f[2]);
+            if (c < kFirst || c > kLast)
+                lines.fail(QStringLiteral("%1 is not a hanzi of U+4E00..U+9FFF").arg(QString::fromUtf8(f[2])));
+            m.m_emit[size_t(c - kFirst) * 4 + size_t(a)] = lines.logProb(f[3]);
         } else {
-            lines.fail(QStringLiteral("%1 is no start, trans or emit line").arg(quoted(fromCodePoints(l))));
+            lines.fail(QStringLiteral("%1 is no start, trans or emit line").arg(quoted(QString::fromUtf8(l))));
         }
     }
     if (started != std::array<bool, 4>{true, true, true, true})
@@ -264,16 +280,14 @@ TsMap TsMap::fromBytes(QByteArrayView bytes, const QString &name)
     Lines lines(bytes, name, "Tavrel traditional to simplified 1");
     TsMap t;
     t.m_bmp.assign(0x10000, 0);
-    std::u32string_view l;
+    QByteArrayView l, f[2];
     while (lines.next(l)) {
-        const auto f = lines.fields(l, 2);
-        if (f[0].size() != 1 || f[1].size() != 1)
-            lines.fail(QStringLiteral("%1 is not one character and its simplified form").arg(quoted(fromCodePoints(l))));
-        const char32_t from = f[0][0], to = f[1][0];
+        lines.split(l, f, 2);
+        const char32_t from = lines.character(f[0]), to = lines.character(f[1]);
         if (!isGbHanzi(to))
-            lines.fail(QStringLiteral("%1 is not a GB2312 hanzi").arg(fromCodePoints(f[1])));
+            lines.fail(QStringLiteral("%1 is not a GB2312 hanzi").arg(QString::fromUtf8(f[1])));
         if (isGbHanzi(from) || t.simplified(from) != from)
-            lines.fail(QStringLiteral("%1 is a GB2312 hanzi or listed twice").arg(fromCodePoints(f[0])));
+            lines.fail(QStringLiteral("%1 is a GB2312 hanzi or listed twice").arg(QString::fromUtf8(f[0])));
         if (from < 0x10000)
             t.m_bmp[from] = char16_t(to);
         else

@@ -1,5 +1,5 @@
 // The tables the segmenter reads (layouts in table/README.md): word counts
-// (table/segwords.txt), the model for words in no list
+// (table/segwords.dat), the model for words in no list
 // (table/seghmm.txt) and the traditional-to-simplified character map
 // (table/tsmap.txt). Read the first time a text is segmented, never at
 // start-up.
@@ -7,13 +7,14 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace paths {
-inline const QString segWords = QStringLiteral("table/segwords.txt");
+inline const QString segWords = QStringLiteral("table/segwords.dat");
 inline const QString segModel = QStringLiteral("table/seghmm.txt");
 inline const QString tsMap = QStringLiteral("table/tsmap.txt");
 } // namespace paths
@@ -27,25 +28,32 @@ inline constexpr qint64 kMaxTsMapSize = qint64(1) << 20;
 inline constexpr int kMaxSegWordLength = 32;
 
 // Words and their counts as a trie: a node for each prefix of a word, the
-// root 0. Each step is one hash probe.
+// root 0, laid out breadth first as the file holds it, each node's
+// children together and ordered by code point. Words are written in the
+// Basic Multilingual Plane.
 class WordCounts {
 public:
-    // Throws DataError naming `name`, the line and what is wrong.
+    // Throws DataError naming `name` and what is wrong.
     static WordCounts fromBytes(QByteArrayView bytes, const QString &name);
     static WordCounts read(const QString &path);
 
     // The node of the prefix one code point longer, or -1.
     int child(int node, char32_t c) const
     {
-        if (m_keys.empty())
+        if (c > 0xFFFF || m_root.empty())
             return -1;
-        const std::uint64_t key = (std::uint64_t(node) << 21 | c) + 1;
-        for (std::uint64_t h = hash(key);; h = (h + 1) & m_mask) {
-            if (m_keys[h] == key)
-                return int(m_children[h]);
-            if (m_keys[h] == 0)
-                return -1;
+        if (node == 0)
+            return m_root[c];
+        const std::uint32_t first = m_first[size_t(node)];
+        const char16_t *begin = m_chars.data() + first, *end = begin + m_children[size_t(node)];
+        if (end - begin > 8) {
+            begin = std::lower_bound(begin, end, char16_t(c));
+            return begin != end && *begin == c ? int(begin - m_chars.data()) : -1;
         }
+        for (const char16_t *k = begin; k != end; ++k)
+            if (*k == c)
+                return int(k - m_chars.data());
+        return -1;
     }
     // Whether the node's prefix is a word with a count above 0.
     bool isWord(int node) const { return m_logProb[size_t(node)] <= 0.0; }
@@ -54,18 +62,14 @@ public:
     // -log(total): what a character that is no word weighs.
     double unknownLogProb() const { return -m_logTotal; }
     int words() const { return m_words; }
+    int nodes() const { return int(m_logProb.size()); }
 
 private:
-    std::uint64_t hash(std::uint64_t key) const { return (key * 0x9E3779B97F4A7C15ull) >> m_shift; }
-    int add(int node, char32_t c);
-    void grow();
-
-    std::vector<std::uint64_t> m_keys; // (node << 21 | code point) + 1; 0 is free
-    std::vector<std::uint32_t> m_children;
-    std::vector<double> m_logProb; // per node; +1 for a prefix that is no word
-    std::uint64_t m_mask = 0;
-    int m_shift = 64;
-    int m_nodes = 0;
+    std::vector<std::int32_t> m_root;     // child of the root by code point, -1 for none
+    std::vector<char16_t> m_chars;        // the last character of each node's prefix
+    std::vector<std::uint16_t> m_children; // how many children each node has
+    std::vector<std::uint32_t> m_first;   // each node's first child
+    std::vector<double> m_logProb;        // per node; +1 for a prefix that is no word
     double m_logTotal = 0;
     int m_words = 0;
 };

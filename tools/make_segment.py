@@ -1,7 +1,7 @@
-"""Segmentation tables for Tavrel's reader: table/segwords.txt,
+"""Segmentation tables for Tavrel's reader: table/segwords.dat,
 table/seghmm.txt and table/tsmap.txt (layouts in table/README.md).
 
-- segwords.txt: jieba's word counts (dict.txt of Debian's python3-jieba,
+- segwords.dat: jieba's word counts (dict.txt of Debian's python3-jieba,
   MIT), the words the reader can meet: those written with GB2312 hanzi and
   the ASCII that runs of words may hold (AT&T, T恤, C++).
 - seghmm.txt: jieba's hidden Markov model for words in no list (its
@@ -17,6 +17,7 @@ Used by tools/make-tables; Python 3 standard library only.
 import ast
 import hashlib
 import os
+import struct
 
 JIEBA_DIR = "/usr/lib/python3/dist-packages/jieba"
 HMM_SOURCES = {
@@ -74,11 +75,38 @@ def read_jieba_words(path):
 
 
 def words_table(jieba_path, gb_chars):
+    """The words as a trie in breadth-first order: each node's children
+    follow one another, ordered by code point, so that the reader takes the
+    arrays as they are (layout in table/README.md)."""
     counts, total = read_jieba_words(jieba_path)
     kept = sorted(w for w in counts if all(c in gb_chars or c in RUN_ASCII for c in w))
-    lines = [WORDS_MAGIC, f"total {total}"]
-    lines += [f"{w} {counts[w]}" for w in kept]
-    return ("\n".join(lines) + "\n").encode("utf-8"), len(kept)
+    root = {}
+    for w in kept:
+        node = root
+        for c in w:
+            node = node.setdefault(c, {})
+        node[""] = counts[w]
+    chars, children, word_counts = [0], [], []
+    queue = [root]
+    k = 0
+    while k < len(queue):
+        node = queue[k]
+        k += 1
+        word_counts.append(node.get("", 0))
+        kids = sorted(c for c in node if c)
+        children.append(len(kids))
+        for c in kids:
+            chars.append(ord(c))
+            queue.append(node[c])
+    n = len(queue)
+    if max(children) > 0xFFFF or any(c > 0xFFFF for c in chars):
+        raise SegmentError("a node has more than 65535 children or a character beyond U+FFFF")
+    data = (WORDS_MAGIC + "\n").encode("ascii")
+    data += struct.pack("<QI", total, n)
+    data += struct.pack(f"<{n}H", *chars)
+    data += struct.pack(f"<{n}H", *children)
+    data += struct.pack(f"<{n}I", *word_counts)
+    return data, len(kept)
 
 
 def read_model(name):
@@ -125,4 +153,4 @@ def tables(jieba_path, ts_map, hanzi, stats):
     gb_chars = {ch for _, ch in hanzi}
     words, stats["segment_words"] = words_table(jieba_path, gb_chars)
     tsmap, stats["tsmap_pairs"] = tsmap_table(ts_map, gb_chars)
-    return {"segwords.txt": words, "seghmm.txt": hmm_table(gb_chars), "tsmap.txt": tsmap}
+    return {"segwords.dat": words, "seghmm.txt": hmm_table(gb_chars), "tsmap.txt": tsmap}
