@@ -8,9 +8,11 @@
 #include "textinput.h"
 #include "words.h"
 
+#include <QFile>
 #include <QIODevice>
 #include <QTextStream>
 #include <cstdio>
+#include <unistd.h>
 #include <string>
 #include <future>
 
@@ -74,7 +76,8 @@ std::string escaped(const QString &text, bool json)
 std::string readOutput(const ReadText &read, const Annotator &annotator, bool json)
 {
     std::string out;
-    out.reserve(read.text.size() * (json ? 24 : 12) + 16);
+    // Pages reserved and never written cost nothing: room for long glosses.
+    out.reserve(read.text.size() * 4 + read.segments.size() * (json ? 160 : 120) + 16);
     // Each word's reading and meaning, escaped once.
     std::vector<std::string> pinyin, english;
     const std::u32string_view text = read.text;
@@ -169,8 +172,11 @@ int cliRead(const QString &file, bool json, QTextStream &out, QTextStream &err)
     // Straight to the terminal's file where there is one: the output of a
     // long text is megabytes.
     out.flush();
-    if (QIODevice *device = out.device())
-        device->write(bytes.data(), qint64(bytes.size()));
+    auto *device = qobject_cast<QFile *>(out.device());
+    if (device && device->handle() == STDOUT_FILENO)
+        std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    else if (out.device())
+        out.device()->write(bytes.data(), qint64(bytes.size()));
     else
         out << QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
     return 0;

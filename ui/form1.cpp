@@ -1,6 +1,7 @@
 // Start-up, shutdown, the loaders behind their buttons, and the window's
 // shared helpers.
 #include "form1.h"
+#include "readerwindow.h"
 
 #include "cedict.h"
 #include "codepage.h"
@@ -245,6 +246,8 @@ void TForm1::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
     if (m_enlarge)
         m_enlarge->close();
+    if (m_reader)
+        m_reader->close(); // keeps its text for the next run
 }
 
 void TForm1::FormClose()

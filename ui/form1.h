@@ -20,6 +20,7 @@ class HandwritingPad;
 class MemoView;
 class StrokePanel;
 class TformEnlarge;
+class ReaderWindow;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -32,6 +33,8 @@ public:
 
     // The enlarged memo, made the first time it is wanted.
     TformEnlarge *enlargeForm();
+    // The reader, made the first time it is opened; kept when closed.
+    ReaderWindow *readerForm();
 
     // Operations the other windows and the command line use.
     void ShowProps();
@@ -114,6 +117,10 @@ public:
     QPushButton *btHandwriting = nullptr, *btEnglish = nullptr;
     HandwritingPad *handwritingPad = nullptr; // made on first use
     void buildFindControls(QWidget *card, QWidget *commandArea);
+    void buildReaderControls(QWidget *parent);
+    void btReaderClick();
+    QPushButton *btReader = nullptr;
+    ReaderWindow *m_reader = nullptr;
     QPoint padPlace(const QSize &pad) const;
 
 protected:
