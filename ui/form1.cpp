@@ -1,7 +1,6 @@
 // Start-up, shutdown, the loaders behind their buttons, and the window's
 // shared helpers.
 #include "form1.h"
-#include "readerwindow.h"
 
 #include "cedict.h"
 #include "codepage.h"
@@ -16,6 +15,7 @@
 #include "pagegrid.h"
 #include "paths.h"
 #include "preload.h"
+#include "readerwindow.h"
 #include "tables.h"
 #include "writefile.h"
 
