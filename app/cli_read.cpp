@@ -134,40 +134,39 @@ int cliRead(const QString &file, bool json, QTextStream &out, QTextStream &err)
         err << "tavrel: --read needs a FILE, or - for standard input.\n";
         return 2;
     }
-    // The tables are read on the other core while the text is read and
-    // decoded.
-    auto tables = std::async(std::launch::async, [] {
-        auto segmentation = segmentTables();
-        const WordTable *words = wordTable();
-        QString databaseError;
-        try {
-            loadDatabase();
-        } catch (const DataError &e) {
-            databaseError = e.message();
-        }
-        return std::make_tuple(segmentation, words, databaseError);
-    });
+    // The tables are read on other threads while the text is read and
+    // decoded and the database loads.
+    auto segmentation = std::async(std::launch::async, [] { return segmentTables(); });
+    auto words = std::async(std::launch::async, [] { return wordTable(); });
     std::u32string text;
-    QString readError;
+    QString readError, databaseError;
     try {
         text = decodeText(file == u"-" ? readStandardInput() : readTextFile(file));
     } catch (const DataError &e) {
         readError = e.message();
     }
-    const auto [segmentation, words, databaseError] = tables.get();
+    if (readError.isEmpty()) {
+        try {
+            loadDatabase();
+        } catch (const DataError &e) {
+            databaseError = e.message();
+        }
+    }
+    const auto tables = segmentation.get();
+    const WordTable *wordList = words.get();
     if (!readError.isEmpty()) {
         err << "tavrel: " << readError << '\n';
         return 2;
     }
-    if (!segmentation) {
+    if (!tables) {
         err << "tavrel: " << segmentTablesError() << '\n';
         return 2;
     }
-    if (!words)
+    if (!wordList)
         err << "tavrel: " << wordTableError() << "; words are glossed by their characters alone.\n";
     if (!databaseError.isEmpty())
         err << "tavrel: " << databaseError << '\n';
-    Annotator annotator(segmentation, words);
+    Annotator annotator(tables, wordList);
     const std::string bytes = readOutput(readText(std::move(text), annotator), annotator, json);
     // Straight to the terminal's file where there is one: the output of a
     // long text is megabytes.
