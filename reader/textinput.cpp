@@ -158,10 +158,12 @@ std::u32string decodeText(QByteArrayView bytes, TextEncoding *encoding)
     } else {
         qsizetype utf8Errors = 0;
         out = decodeUtf8(bytes, &utf8Errors);
-        if (utf8Errors > 0) {
+        // Text in GB18030 is nearly all errors as UTF-8; UTF-8 with a few
+        // broken bytes is mostly good sequences, and stays UTF-8.
+        const qsizetype good = qsizetype(std::count_if(out.begin(), out.end(), [](char32_t c) { return c >= 0x80; })) - utf8Errors;
+        if (utf8Errors > 0 && good <= utf8Errors) {
             // GB18030 decodes nearly every byte pair; what it cannot read
-            // comes out as U+FFFD, as from UTF-8. A UTF-8 text with a few
-            // broken bytes stays UTF-8.
+            // comes out as U+FFFD, as from UTF-8.
             QStringDecoder gb("GB18030", QStringConverter::Flag::Stateless);
             const QString wide = gb.decode(bytes);
             std::u32string alt = toCodePoints(wide);

@@ -19,9 +19,11 @@ enum class TextEncoding { Utf8, Utf8Bom, Utf16LE, Utf16BE, Gb18030 };
 QString encodingName(TextEncoding encoding);
 
 // The code points of the bytes. A byte-order mark chooses UTF-8 or UTF-16
-// and is not part of the text; without one, valid UTF-8 is UTF-8 and
-// anything else GB18030, unless GB18030 finds more invalid bytes than UTF-8
-// does. Invalid bytes, lone surrogates and a cut last unit become U+FFFD.
+// and is not part of the text; without one, valid UTF-8 is UTF-8, and so is
+// UTF-8 with a few broken bytes (more good multi-byte sequences than bad
+// parts: GB18030 read as UTF-8 has far fewer); anything else is GB18030, unless GB18030 finds more invalid
+// bytes than UTF-8 does. Invalid bytes, lone surrogates and a cut last
+// unit become U+FFFD.
 std::u32string decodeText(QByteArrayView bytes, TextEncoding *encoding = nullptr);
 
 // UTF-8 alone; `errors` receives how many invalid parts became U+FFFD.
