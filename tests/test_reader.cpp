@@ -64,47 +64,6 @@ WordEntry entry(const char *simp, const char *trad, const char *pinyin, QStringL
     return e;
 }
 
-// A word list file of these words and counts, laid out as the generator
-// lays it out (breadth first, children in code point order).
-QByteArray wordListBytes(const std::map<std::u32string, quint32> &words, quint64 total)
-{
-    struct Node {
-        std::map<char32_t, int> children;
-        quint32 count = 0;
-    };
-    std::vector<Node> nodes(1);
-    for (const auto &[w, count] : words) {
-        int n = 0;
-        for (char32_t c : w) {
-            auto it = nodes[size_t(n)].children.find(c);
-            if (it == nodes[size_t(n)].children.end()) {
-                nodes.push_back({});
-                it = nodes[size_t(n)].children.emplace(c, int(nodes.size() - 1)).first;
-            }
-            n = it->second;
-        }
-        nodes[size_t(n)].count = count;
-    }
-    std::vector<int> order{0};
-    std::vector<char32_t> chars{0};
-    for (size_t k = 0; k < order.size(); ++k)
-        for (const auto &[c, child] : nodes[size_t(order[k])].children)
-            order.push_back(child), chars.push_back(c);
-    QByteArray out("Tavrel segmentation words 1\n");
-    auto put = [&out](auto value) {
-        out.append(reinterpret_cast<const char *>(&value), sizeof value); // little-endian, as this machine
-    };
-    put(total);
-    put(quint32(order.size()));
-    for (char32_t c : chars)
-        put(quint16(c));
-    for (int n : order)
-        put(quint16(nodes[size_t(n)].children.size()));
-    for (int n : order)
-        put(nodes[size_t(n)].count);
-    return out;
-}
-
 } // namespace
 
 class TestReader : public QObject {
@@ -309,7 +268,7 @@ void TestReader::badTables_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("message");
-    const QByteArray words = wordListBytes({{U"银", 5}, {U"银行", 10}, {U"行", 3}}, 100);
+    const QByteArray words = segWordsBytes({{U"银", 5}, {U"银行", 10}, {U"行", 3}}, 100);
     QByteArray unsorted = words;
     // The root's two children (银 U+94F6, 行 U+884C) swapped.
     const qsizetype chars = QByteArray("Tavrel segmentation words 1\n").size() + 12;
@@ -318,9 +277,9 @@ void TestReader::badTables_data()
     QTest::newRow("words: other file") << "segwords.dat" << QByteArray("PK\3\4") << "segwords.dat: it does not begin";
     QTest::newRow("words: cut short") << "segwords.dat" << words.chopped(1) << "not the";
     QTest::newRow("words: children out of order") << "segwords.dat" << unsorted << "not in code point order";
-    QTest::newRow("words: counts over the total") << "segwords.dat" << wordListBytes({{U"银", 60}, {U"行", 60}}, 100)
+    QTest::newRow("words: counts over the total") << "segwords.dat" << segWordsBytes({{U"银", 60}, {U"行", 60}}, 100)
                                                   << "more than the total 100";
-    QTest::newRow("words: none") << "segwords.dat" << wordListBytes({{U"银", 0}}, 100) << "no word";
+    QTest::newRow("words: none") << "segwords.dat" << segWordsBytes({{U"银", 0}}, 100) << "no word";
     const QByteArray model("Tavrel segmentation model 1\nstart B -0.2\nstart E -3.14e+100\nstart M -3.14e+100\nstart S -1.4\n");
     QTest::newRow("model: bad state") << "seghmm.txt" << model + "trans B X -0.5\n" << "seghmm.txt line 6";
     QTest::newRow("model: positive") << "seghmm.txt" << model + "emit B 一 0.5\n" << "not a log probability";
