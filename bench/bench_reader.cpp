@@ -1,8 +1,10 @@
 // The reader on the real data in table/ and a text of modern prose (the
 // file given, 1 MB from bench/prose.py in bench/run): loading the
 // segmentation tables, segmenting (target 100 ms a megabyte, 10 MB/s),
-// segmenting and annotating together (well under a second), and the
-// output of --read --json. Run from the repository root.
+// segmenting and annotating together (well under a second), the output of
+// --read --json, and the reader window: showing the first 100 KB of the
+// text (target 200 ms) and a scroll step with its repaint (16 ms, a frame).
+// Run from the repository root, on the offscreen platform.
 #include "bench_util.h"
 
 #include "annotate.h"
@@ -13,12 +15,16 @@
 #include "textinput.h"
 #include "words.h"
 
-#include <QCoreApplication>
+#include "readerview.h"
+#include "readerwindow.h"
+
+#include <QApplication>
+#include <QScrollBar>
 #include <cstdio>
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: bench_reader TEXTFILE (from the repository root)\n");
         return 2;
@@ -62,6 +68,29 @@ int main(int argc, char *argv[])
     }));
     std::string out;
     table.add(bench::measure("--read --json output", 100 * mb, 1, 11, [&] { out = readOutput(read, *annotator, true); }));
-    std::printf("%zu segments\n", count);
+    // The window: a fresh one for each run, its text set and painted.
+    std::u32string head = text.substr(0, 100000 / 3);
+    const QString hundredKb = fromCodePoints(head);
+    std::unique_ptr<ReaderWindow> window;
+    table.add(bench::measure("window shows 100 KB", 200, 1, 7, [&] {
+        window->setText(hundredKb);
+        window->view()->viewport()->repaint();
+    }, [&](int) {
+        window = std::make_unique<ReaderWindow>();
+        window->resize(1000, 700);
+        window->show();
+        QApplication::processEvents();
+    }));
+    QScrollBar *bar = window->view()->verticalScrollBar();
+    table.add(bench::measure("window scroll step and repaint", 16, 5, 101, [&] {
+        bar->setValue(bar->value() + bar->singleStep() > bar->maximum() ? 0 : bar->value() + bar->singleStep());
+        window->view()->viewport()->repaint();
+    }));
+    table.add(bench::measure("window page step and repaint", 16, 5, 101, [&] {
+        bar->setValue(bar->value() + bar->pageStep() > bar->maximum() ? 0 : bar->value() + bar->pageStep());
+        window->view()->viewport()->repaint();
+    }));
+    std::printf("%zu segments; window text %lld characters, %d lines of scroll\n", count,
+                static_cast<long long>(hundredKb.size()), bar->maximum());
     return table.print("Reader") ? 1 : 0;
 }
