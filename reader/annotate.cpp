@@ -74,14 +74,7 @@ int Annotator::chosenEntry(const QString &simplified) const
     if (!m_words)
         return -1;
     const auto [first, last] = m_words->find(simplified);
-    if (first >= last)
-        return -1;
-    for (int i = first; i < last; ++i) {
-        const QString py = m_words->pinyinAt(i);
-        if (!py.isEmpty() && py[0].isLower())
-            return i;
-    }
-    return first;
+    return first < last ? first : -1;
 }
 
 QStringList Annotator::parts(const QString &simplified) const

@@ -58,8 +58,8 @@ public:
     QStringList parts(const QString &simplified) const;
 
 private:
-    // The entry shown for a listed word: its commonest reading, preferring
-    // a common noun's to a name's (张 zhang1 before Zhang1); -1 for none.
+    // The entry shown for a listed word: the table's first, its commonest
+    // reading with common words before names; -1 for none.
     int chosenEntry(const QString &simplified) const;
     int add(const QString &simplified);
 

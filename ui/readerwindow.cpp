@@ -176,17 +176,22 @@ void ReaderWindow::readNow()
         m_view->setReading(nullptr, nullptr);
         return;
     }
-    // A new annotator when the tables were read again: the words are keyed
-    // by the tables' nodes.
-    if (!m_annotator || &m_annotator->tables() != tables.get() || m_annotator->wordTable() != wordTable())
-        m_annotator = std::make_shared<Annotator>(tables, wordTable());
+    // A new annotator when a table was read again: its words are keyed by
+    // the word list's nodes and annotated from the word table.
+    const WordTable *words = wordTable();
+    const std::uint64_t serial = words ? words->serial() : 0;
+    if (!m_annotator || &m_annotator->tables() != tables.get() || m_annotator->wordTable() != words ||
+        m_wordSerial != serial) {
+        m_annotator = std::make_shared<Annotator>(tables, words);
+        m_wordSerial = serial;
+    }
     auto read = std::make_shared<ReadText>(readText(toCodePoints(text), *m_annotator));
     const size_t words = size_t(std::count_if(read->words.begin(), read->words.end(), [](int w) { return w >= 0; }));
     m_view->setReading(std::move(read), m_annotator);
     m_readText = text;
     m_entry->clear();
     QString status = QStringLiteral("%1 words").arg(words);
-    if (!wordTable())
+    if (!words)
         status += QStringLiteral(" — ") + wordTableError() + QStringLiteral("; glosses of single characters only");
     m_status->setText(status);
 }

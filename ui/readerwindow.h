@@ -7,6 +7,7 @@
 
 #include <QTimer>
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 
 class Annotator;
@@ -60,5 +61,6 @@ private:
     QPushButton *m_open;
     QTimer m_pause;
     std::shared_ptr<Annotator> m_annotator;
+    std::uint64_t m_wordSerial = 0;
     QString m_readText; // the text the view shows
 };
