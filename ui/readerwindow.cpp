@@ -186,11 +186,11 @@ void ReaderWindow::readNow()
         m_wordSerial = serial;
     }
     auto read = std::make_shared<ReadText>(readText(toCodePoints(text), *m_annotator));
-    const size_t words = size_t(std::count_if(read->words.begin(), read->words.end(), [](int w) { return w >= 0; }));
+    const size_t count = size_t(std::count_if(read->words.begin(), read->words.end(), [](int w) { return w >= 0; }));
     m_view->setReading(std::move(read), m_annotator);
     m_readText = text;
     m_entry->clear();
-    QString status = QStringLiteral("%1 words").arg(words);
+    QString status = QStringLiteral("%1 words").arg(count);
     if (!words)
         status += QStringLiteral(" — ") + wordTableError() + QStringLiteral("; glosses of single characters only");
     m_status->setText(status);
