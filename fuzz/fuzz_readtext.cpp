@@ -45,7 +45,7 @@ const Fixture &fixture()
                                        QStringLiteral("seghmm.txt"));
         t->tsMap = TsMap::fromBytes("Tavrel traditional to simplified 1\n銀 银\n這 这\n", QStringLiteral("tsmap.txt"));
         return Fixture{t, WordTable::fromBytes(wordTableBytes({entry("银行", "yin2 hang2", "bank"),
-                                                               entry("行", "xing2", "to walk \"quoted\"\t"),
+                                                               entry("行", "xing2", "to walk \"quoted\" \\ back"),
                                                                entry("我", "wo3", "I")}),
                                                QStringLiteral("words.dat"))};
     }();
