@@ -53,7 +53,9 @@ void appendEscaped(std::string &out, std::u32string_view text, bool json)
             out += '"';
             break;
         default:
-            if (json && c < 0x20) {
+            // U+FEFF escaped too: a JSON reader may take it at the start of a
+            // string for a byte-order mark and drop it (Qt's does).
+            if (json && (c < 0x20 || c == 0xFEFF)) {
                 char code[8];
                 std::snprintf(code, sizeof code, "\\u%04x", unsigned(c));
                 out += code;
