@@ -77,6 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QString joined;
     for (const QJsonValue &v : list)
         joined += v.toObject().value(QStringLiteral("text")).toString();
+    if (joined != fromCodePoints(text))
+        std::fprintf(stderr, "joined: %s\ntext:   %s\n", qPrintable(joined.toUtf8().toHex(' ')),
+                     qPrintable(fromCodePoints(text).toUtf8().toHex(' ')));
     FUZZ_CHECK(joined == fromCodePoints(text));
     return 0;
 }

@@ -139,7 +139,19 @@ std::u32string toCodePoints(QStringView text)
 
 QString fromCodePoints(std::u32string_view text)
 {
-    return QString::fromUcs4(text.data(), qsizetype(text.size()));
+    // Not QString::fromUcs4, which takes a leading U+FEFF for a byte-order
+    // mark and drops it.
+    QString out;
+    out.reserve(qsizetype(text.size()));
+    for (char32_t c : text) {
+        if (c > 0xFFFF) {
+            out += QChar(QChar::highSurrogate(c));
+            out += QChar(QChar::lowSurrogate(c));
+        } else {
+            out += QChar(char16_t(c));
+        }
+    }
+    return out;
 }
 
 std::u32string decodeText(QByteArrayView bytes, TextEncoding *encoding)
