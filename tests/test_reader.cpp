@@ -249,7 +249,7 @@ void TestReader::decoding_data()
     QTest::newRow("UTF-16, half a unit") << QByteArray("\xFF\xFE" "a\x00" "b", 5) << QString::fromUtf8("a\uFFFD")
                                          << int(TextEncoding::Utf16LE);
     QTest::newRow("NUL") << QByteArray("a\0b", 3) << QStringView(u"a\0b", 3).toString() << int(TextEncoding::Utf8);
-    QTest::newRow("U+FEFF after the BOM") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF" "a") << QString::fromUtf8("\uFEFFa")
+    QTest::newRow("U+FEFF after the BOM") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF" "a") << QStringView(u"\uFEFFa").toString()
                                           << int(TextEncoding::Utf8Bom);
 }
 
