@@ -4,6 +4,7 @@
 
 #include "annotate.h"
 #include "errors.h"
+#include "hugepages.h"
 #include "loadtables.h"
 #include "textinput.h"
 #include "words.h"
@@ -80,6 +81,7 @@ std::string readOutput(const ReadText &read, const Annotator &annotator, bool js
     std::string out;
     // Pages reserved and never written cost nothing: room for long glosses.
     out.reserve(read.text.size() * 4 + read.segments.size() * (json ? 160 : 120) + 16);
+    adviseHugePages(out.data(), out.capacity()); // megabytes: one fault for each 2 MB
     // Each word's reading and meaning, escaped once.
     std::vector<std::string> pinyin, english;
     const std::u32string_view text = read.text;
@@ -137,39 +139,36 @@ int cliRead(const QString &file, bool json, QTextStream &out, QTextStream &err)
         return 2;
     }
     // The tables are read on other threads while the text is read and
-    // decoded and the database loads.
+    // decoded; the text is cut while the word table is still loading. The
+    // database is loaded only for a character the word table lacks.
     auto segmentation = std::async(std::launch::async, [] { return segmentTables(); });
     auto words = std::async(std::launch::async, [] { return wordTable(); });
     std::u32string text;
-    QString readError, databaseError;
     try {
         text = decodeText(file == u"-" ? readStandardInput() : readTextFile(file));
     } catch (const DataError &e) {
-        readError = e.message();
-    }
-    if (readError.isEmpty()) {
-        try {
-            loadDatabase();
-        } catch (const DataError &e) {
-            databaseError = e.message();
-        }
-    }
-    const auto tables = segmentation.get();
-    const WordTable *wordList = words.get();
-    if (!readError.isEmpty()) {
-        err << "tavrel: " << readError << '\n';
+        err << "tavrel: " << e.message() << '\n';
         return 2;
     }
+    const auto tables = segmentation.get();
     if (!tables) {
         err << "tavrel: " << segmentTablesError() << '\n';
         return 2;
     }
+    ReadText read = cutText(std::move(text), *tables);
+    const WordTable *wordList = words.get();
     if (!wordList)
         err << "tavrel: " << wordTableError() << "; words are glossed by their characters alone.\n";
-    if (!databaseError.isEmpty())
-        err << "tavrel: " << databaseError << '\n';
     Annotator annotator(tables, wordList);
-    const std::string bytes = readOutput(readText(std::move(text), annotator), annotator, json);
+    annotator.setDatabaseLoader([&err] {
+        try {
+            loadDatabase();
+        } catch (const DataError &e) {
+            err << "tavrel: " << e.message() << '\n';
+        }
+    });
+    annotateText(read, annotator);
+    const std::string bytes = readOutput(read, annotator, json);
     // Straight to the terminal's file where there is one: the output of a
     // long text is megabytes.
     out.flush();

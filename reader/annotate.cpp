@@ -5,12 +5,14 @@
 #include "textinput.h"
 #include "words.h"
 
-namespace {
-
 // A character the word table lacks, by the database: its main reading and
-// gloss. Empty when the database is not loaded or lacks it.
-Annotation fromDatabase(const QString &glyph)
+// gloss. Empty when the database is not loaded (and cannot be) or lacks it.
+Annotation Annotator::fromDatabase(const QString &glyph) const
 {
+    if (gbDatabase[1].gbUCGlyph.isEmpty() && m_loadDatabase) {
+        m_loadDatabase();
+        m_loadDatabase = {};
+    }
     Annotation a;
     const int row = rowForGlyph(glyph);
     if (row < 1 || row > kGbChars || gbDatabase[row].gbUCGlyph != glyph)
@@ -20,6 +22,8 @@ Annotation fromDatabase(const QString &glyph)
     a.english = rec.english;
     return a;
 }
+
+namespace {
 
 bool hasHanzi(const QString &text)
 {
@@ -143,16 +147,27 @@ Annotation Annotator::annotate(const QString &simplified) const
     return a;
 }
 
-ReadText readText(std::u32string text, Annotator &annotator)
+ReadText cutText(std::u32string text, const SegmentTables &tables)
 {
     ReadText r;
     r.text = std::move(text);
-    const std::u32string simple = simplifiedText(r.text, annotator.tables());
-    r.segments = segmentSimplified(simple, annotator.tables());
-    r.words.resize(r.segments.size(), -1);
-    for (size_t k = 0; k < r.segments.size(); ++k)
-        if (r.segments[k].kind == SegmentKind::Word)
-            r.words[k] = annotator.wordOf(r.segments[k], simple);
+    r.simplified = simplifiedText(r.text, tables);
+    r.segments = segmentSimplified(r.simplified, tables);
+    r.words.assign(r.segments.size(), -1);
+    return r;
+}
+
+void annotateText(ReadText &read, Annotator &annotator)
+{
+    for (size_t k = 0; k < read.segments.size(); ++k)
+        if (read.segments[k].kind == SegmentKind::Word)
+            read.words[k] = annotator.wordOf(read.segments[k], read.simplified);
+}
+
+ReadText readText(std::u32string text, Annotator &annotator)
+{
+    ReadText r = cutText(std::move(text), annotator.tables());
+    annotateText(r, annotator);
     return r;
 }
 

@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,6 +41,10 @@ public:
 
     const SegmentTables &tables() const { return *m_tables; }
     const WordTable *wordTable() const { return m_words; }
+    // Called once, the first time a character the word table lacks is
+    // looked up while the database is not loaded: the terminal loads it
+    // only then.
+    void setDatabaseLoader(std::function<void()> load) { m_loadDatabase = std::move(load); }
 
     // The word of a Word segment of a simplified text, annotated the first
     // time it is met: an index for word().
@@ -62,22 +67,30 @@ private:
     // reading with common words before names; -1 for none.
     int chosenEntry(const QString &simplified) const;
     int add(const QString &simplified);
+    Annotation fromDatabase(const QString &glyph) const;
 
     std::shared_ptr<const SegmentTables> m_tables;
     const WordTable *m_words;
     std::vector<ReadWord> m_list;
     std::vector<std::int32_t> m_byNode; // word index by node of the word list, -1 not yet met
     std::unordered_map<std::u32string, int> m_other; // words that are no node
+    mutable std::function<void()> m_loadDatabase;
 };
 
 // A text cut into segments, each Word with its word in the annotator.
 struct ReadText {
     std::u32string text;
+    std::u32string simplified; // as the segmenter read it
     std::vector<Segment> segments;
     std::vector<std::int32_t> words; // per segment: Annotator::word index, -1 for no Word
 };
 
+// Cut and annotated.
 ReadText readText(std::u32string text, Annotator &annotator);
+// The same in two steps, so that the cutting need not wait for the word
+// table: the words all -1 after the first.
+ReadText cutText(std::u32string text, const SegmentTables &tables);
+void annotateText(ReadText &read, Annotator &annotator);
 
 // The same segment by segment, with the texts and annotations copied out.
 struct ReadSegment {

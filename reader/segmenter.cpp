@@ -1,5 +1,7 @@
 #include "segmenter.h"
 
+#include "hugepages.h"
+
 #include <QChar>
 #include <limits>
 
@@ -254,7 +256,10 @@ private:
 
 std::u32string simplifiedText(std::u32string_view text, const SegmentTables &tables)
 {
-    std::u32string out(text);
+    std::u32string out;
+    out.reserve(text.size());
+    adviseHugePages(out.data(), out.capacity() * sizeof(char32_t));
+    out.assign(text);
     for (char32_t &c : out) {
         if (c >= 0xFF01 && c <= 0xFF5E)
             c -= 0xFEE0; // full-width ASCII
@@ -268,6 +273,7 @@ std::vector<Segment> segmentSimplified(std::u32string_view simplified, const Seg
 {
     std::vector<Segment> out;
     out.reserve(simplified.size() / 2 + 1);
+    adviseHugePages(out.data(), out.capacity() * sizeof(Segment));
     Cutter(simplified, tables, out).run();
     return out;
 }

@@ -1,6 +1,7 @@
 #include "textinput.h"
 
 #include "errors.h"
+#include "hugepages.h"
 #include "readfile.h"
 
 #include <QFile>
@@ -37,6 +38,7 @@ std::u32string decodeUtf8(QByteArrayView bytes, qsizetype *errors)
 {
     std::u32string out;
     out.reserve(size_t(bytes.size()));
+    adviseHugePages(out.data(), out.capacity() * sizeof(char32_t));
     const auto *b = reinterpret_cast<const uchar *>(bytes.data());
     const qsizetype n = bytes.size();
     qsizetype bad = 0;
