@@ -39,6 +39,12 @@ struct Parser {
                              QStringLiteral("Speaks TEXT (hanzi by their main reading, or pinyin with tone numbers) "
                                             "into the WAV file given by --wav."),
                              QStringLiteral("TEXT")};
+    QCommandLineOption read{QStringLiteral("read"),
+                            QStringLiteral("Reads the text of FILE (UTF-8, UTF-16 with a byte-order mark, or GB18030; "
+                                           "- reads standard input) word by word: one segment a line, "
+                                           "TEXT<TAB>PINYIN<TAB>ENGLISH, or with --json one JSON array of "
+                                           "{text, start, pinyin, english}."),
+                            QStringLiteral("FILE")};
     QCommandLineOption wav{QStringLiteral("wav"), QStringLiteral("With --speak: the 16-bit PCM WAV file to write."),
                            QStringLiteral("FILE")};
 
@@ -50,14 +56,14 @@ struct Parser {
             "with exit code 0 when something was found, 1 when nothing was, 2 on bad\n"
             "arguments or data."));
         p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        p.addOptions({help, version, lookup, json, search, recognize, speak, wav});
+        p.addOptions({help, version, lookup, json, search, recognize, speak, read, wav});
         p.addPositionalArgument(QStringLiteral("TEXT"), QStringLiteral("The text of --search."), QStringLiteral("[TEXT]"));
     }
 
     // Options that are answered in the terminal.
     std::vector<const QCommandLineOption *> terminalOptions() const
     {
-        return {&help, &version, &lookup, &json, &search, &recognize, &speak, &wav};
+        return {&help, &version, &lookup, &json, &search, &recognize, &speak, &read, &wav};
     }
 };
 
@@ -123,10 +129,10 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
         return 0;
     }
     int commands = 0;
-    for (const QCommandLineOption *o : {&parser.lookup, &parser.search, &parser.recognize, &parser.speak})
+    for (const QCommandLineOption *o : {&parser.lookup, &parser.search, &parser.recognize, &parser.speak, &parser.read})
         commands += p.isSet(*o) ? 1 : 0;
     if (commands > 1)
-        return bad(err, QStringLiteral("give one of --lookup, --search, --recognize and --speak at a time."));
+        return bad(err, QStringLiteral("give one of --lookup, --search, --recognize, --speak and --read at a time."));
     const QStringList rest = p.positionalArguments();
     const bool json = p.isSet(parser.json);
     if (p.isSet(parser.search)) {
@@ -138,14 +144,16 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     }
     if (!rest.isEmpty())
         return bad(err, QStringLiteral("unexpected argument '%1'.").arg(rest[0]));
-    if (json && !p.isSet(parser.lookup) && !p.isSet(parser.recognize))
-        return bad(err, QStringLiteral("--json goes with --lookup, --search or --recognize."));
+    if (json && !p.isSet(parser.lookup) && !p.isSet(parser.recognize) && !p.isSet(parser.read))
+        return bad(err, QStringLiteral("--json goes with --lookup, --search, --recognize or --read."));
     if (p.isSet(parser.wav) && !p.isSet(parser.speak))
         return bad(err, QStringLiteral("--wav goes with --speak."));
     if (p.isSet(parser.lookup))
         return cliLookup(p.value(parser.lookup), json, out, err);
     if (p.isSet(parser.recognize))
         return cliRecognize(p.value(parser.recognize), json, out, err);
+    if (p.isSet(parser.read))
+        return cliRead(p.value(parser.read), json, out, err);
     if (p.isSet(parser.speak)) {
         if (!loaded(err))
             return 2;

@@ -5,9 +5,20 @@
 #pragma once
 
 #include <QString>
+#include <string>
 
 class QTextStream;
 
 int cliSearch(const QString &mode, const QString &text, bool json, QTextStream &out, QTextStream &err);
 int cliRecognize(const QString &file, bool json, QTextStream &out, QTextStream &err);
 int cliSpeak(const QString &text, const QString &wavFile, QTextStream &out, QTextStream &err);
+// Loads what it needs itself, the segmentation tables, the word table and
+// the database, on another thread while the text is read.
+int cliRead(const QString &file, bool json, QTextStream &out, QTextStream &err);
+
+struct ReadText;
+class Annotator;
+// What --read prints, as UTF-8: a line TEXT<TAB>PINYIN<TAB>ENGLISH for each
+// segment (line ends, tabs and backslashes in TEXT escaped as \n, \r, \t,
+// \\), or one JSON array.
+std::string readOutput(const ReadText &read, const Annotator &annotator, bool json);

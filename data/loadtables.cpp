@@ -24,3 +24,12 @@ void loadTables()
     commitGbDatabase(readGbDatabase(data, paths::dataFile(paths::gbSort), true));
     commitCedict(fileCedictLines(dictionary.get()));
 }
+
+void loadDatabase()
+{
+    if (!paths::dataFound())
+        throw DataError(paths::noDataMessage());
+    ByteFile data;
+    data.open(paths::dataFile(paths::gbData));
+    commitGbDatabase(readGbDatabase(data, paths::dataFile(paths::gbSort), true));
+}

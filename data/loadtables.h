@@ -6,3 +6,7 @@
 // place. Throws DataError naming the file, or listing the folders tried
 // when there is no data at all.
 void loadTables();
+
+// The database alone (no dictionary), for commands that need only the
+// characters' own readings and glosses.
+void loadDatabase();

@@ -15,6 +15,7 @@
 #include "pagegrid.h"
 #include "paths.h"
 #include "preload.h"
+#include "readerwindow.h"
 #include "tables.h"
 #include "writefile.h"
 
@@ -245,6 +246,8 @@ void TForm1::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
     if (m_enlarge)
         m_enlarge->close();
+    if (m_reader)
+        m_reader->close(); // keeps its text for the next run
 }
 
 void TForm1::FormClose()

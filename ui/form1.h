@@ -24,6 +24,7 @@ class RadicalTable;
 class MemoView;
 class StrokePanel;
 class TformEnlarge;
+class ReaderWindow;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -36,6 +37,8 @@ public:
 
     // The enlarged memo, made the first time it is wanted.
     TformEnlarge *enlargeForm();
+    // The reader, made the first time it is opened; kept when closed.
+    ReaderWindow *readerForm();
 
     // Operations the other windows and the command line use.
     void ShowProps();
@@ -127,6 +130,12 @@ public:
     RadicalChart *radicalChart = nullptr; // made on first use
     void buildRadicalControls(QWidget *card);
     void showRadicalOnCard(const QString &glyph);
+
+    // The reader (form1_reader.cpp).
+    void buildReaderControls(QWidget *parent);
+    void btReaderClick();
+    QPushButton *btReader = nullptr;
+    ReaderWindow *m_reader = nullptr;
     QPoint padPlace(const QSize &pad) const;
 
 protected:

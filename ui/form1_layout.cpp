@@ -252,6 +252,8 @@ void TForm1::buildControls()
     auto *topBar = new QHBoxLayout;
     topBar->addWidget(btBack);
     topBar->addWidget(btForward);
+    buildReaderControls(side);
+    topBar->addWidget(btReader);
     topBar->addStretch(1);
     topBar->addWidget(btReadCedic);
     topBar->addWidget(btDule);

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QtEndian>
 #include <algorithm>
 #include <map>
 #include <sys/stat.h>
@@ -286,4 +287,44 @@ void MessageBoxCatcher::timerEvent(QTimerEvent *)
             box->accept();
         }
     }
+}
+
+QByteArray segWordsBytes(const std::map<std::u32string, quint32> &words, quint64 total)
+{
+    struct Node {
+        std::map<char32_t, int> children;
+        quint32 count = 0;
+    };
+    std::vector<Node> nodes(1);
+    for (const auto &[w, count] : words) {
+        int n = 0;
+        for (char32_t c : w) {
+            auto it = nodes[size_t(n)].children.find(c);
+            if (it == nodes[size_t(n)].children.end()) {
+                nodes.push_back({});
+                it = nodes[size_t(n)].children.emplace(c, int(nodes.size() - 1)).first;
+            }
+            n = it->second;
+        }
+        nodes[size_t(n)].count = count;
+    }
+    std::vector<int> order{0};
+    std::vector<char32_t> chars{0};
+    for (size_t k = 0; k < order.size(); ++k)
+        for (const auto &[c, child] : nodes[size_t(order[k])].children)
+            order.push_back(child), chars.push_back(c);
+    QByteArray out("Tavrel segmentation words 1\n");
+    auto put = [&out](auto value) {
+        value = qToLittleEndian(value);
+        out.append(reinterpret_cast<const char *>(&value), sizeof value);
+    };
+    put(total);
+    put(quint32(order.size()));
+    for (char32_t c : chars)
+        put(quint16(c));
+    for (int n : order)
+        put(quint16(nodes[size_t(n)].children.size()));
+    for (int n : order)
+        put(nodes[size_t(n)].count);
+    return out;
 }

@@ -7,6 +7,8 @@
 #include <QMap>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <map>
+#include <string>
 #include <vector>
 
 // The bytes of a UTF-16 data file: two leading bytes, then each line with its
@@ -29,6 +31,11 @@ QByteArray sortIndexFor(const std::vector<gbDBrec> &rows);
 // keeps them (by simplified headword, stable).
 struct WordEntry;
 QByteArray wordTableBytes(std::vector<WordEntry> entries);
+
+// The bytes of a segmentation word list (table/segwords.dat) of these words
+// and counts, laid out as the generator lays it out: breadth first, each
+// node's children in code point order.
+QByteArray segWordsBytes(const std::map<std::u32string, quint32> &words, quint64 total);
 
 // A temporary working folder with a table/ and chid/ folder; the process
 // works in it while the object lives.

@@ -1,0 +1,37 @@
+// The main window's part of the reader: a button and a shortcut open it,
+// and a word clicked there is shown on the card.
+#include "form1.h"
+
+#include "readerwindow.h"
+
+#include <QShortcut>
+
+void TForm1::buildReaderControls(QWidget *parent)
+{
+    btReader = new QPushButton(QStringLiteral("Reader"), parent);
+    btReader->setObjectName(QStringLiteral("btReader"));
+    btReader->setToolTip(QStringLiteral("Read a Chinese text word by word, with pinyin and meanings (Ctrl+Shift+R)"));
+    btReader->setFixedSize(64, 25);
+    connect(btReader, &QPushButton::clicked, this, [this] { btReaderClick(); });
+    auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), this);
+    shortcut->setObjectName(QStringLiteral("readerShortcut"));
+    connect(shortcut, &QShortcut::activated, this, [this] { btReaderClick(); });
+}
+
+ReaderWindow *TForm1::readerForm()
+{
+    if (!m_reader) {
+        // Its tables are read when it first reads a text, not at start-up.
+        m_reader = new ReaderWindow(this);
+        connect(m_reader, &ReaderWindow::showTextRequested, this, &TForm1::showText);
+    }
+    return m_reader;
+}
+
+void TForm1::btReaderClick()
+{
+    ReaderWindow *reader = readerForm();
+    reader->show();
+    reader->raise();
+    reader->activateWindow();
+}
