@@ -5,9 +5,14 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QTextStream;
 
 int cliSearch(const QString &mode, const QString &text, bool json, QTextStream &out, QTextStream &err);
 int cliRecognize(const QString &file, bool json, QTextStream &out, QTextStream &err);
 int cliSpeak(const QString &text, const QString &wavFile, QTextStream &out, QTextStream &err);
+// --study ACTION ARGS...: loads the tables itself where it needs them (add,
+// import); `at` is null when --at was not given.
+int cliStudy(const QString &action, const QStringList &args, bool json, const QString &at, QTextStream &out,
+             QTextStream &err);
