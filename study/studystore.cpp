@@ -1,6 +1,7 @@
 #include "studystore.h"
 
 #include "errors.h"
+#include "readfile.h"
 #include "studytime.h"
 
 #include <QDir>
@@ -11,9 +12,11 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QThread>
+#include <QUrl>
 #include <QVariant>
 #include <atomic>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -59,7 +62,7 @@ int sqliteCode(const QSqlError &e)
     return ok ? code & 0xFF : -1;
 }
 
-enum class FileKind { Missing, Empty, Ours, OtherSqlite, Foreign, Unreadable };
+enum class FileKind { Missing, Empty, Ours, OtherSqlite, Foreign, NotAFile, Unreadable };
 
 // What the first bytes say, without SQLite: nothing is opened through it
 // before it is known to be a study list.
@@ -68,13 +71,11 @@ FileKind headerKind(const QString &path, QString *detail)
     struct stat st {};
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return FileKind::Missing;
-    if (S_ISLNK(st.st_mode)) {
-        *detail = QStringLiteral("it is a symbolic link");
-        return FileKind::Foreign;
-    }
     if (!S_ISREG(st.st_mode)) {
-        *detail = QStringLiteral("it is not a regular file");
-        return FileKind::Foreign;
+        // A link is not followed: the list is written in place, never
+        // through one.
+        *detail = QStringLiteral("it is ") + fileKindName(st.st_mode);
+        return FileKind::NotAFile;
     }
     if (st.st_size == 0)
         return FileKind::Empty; // being created by another process, or never written
@@ -128,7 +129,7 @@ public:
         : m_store(store)
     {
         QSqlQuery q = m_store.query();
-        q.prepare(QStringLiteral("BEGIN IMMEDIATE"));
+        m_store.prepare(q, QStringLiteral("BEGIN IMMEDIATE"));
         m_store.exec(q, QStringLiteral("starting a change"));
     }
     ~Transaction()
@@ -141,7 +142,7 @@ public:
     void commit()
     {
         QSqlQuery q = m_store.query();
-        q.prepare(QStringLiteral("COMMIT"));
+        m_store.prepare(q, QStringLiteral("COMMIT"));
         m_store.exec(q, QStringLiteral("saving the change"));
         m_done = true;
     }
@@ -167,8 +168,9 @@ StudyStore::~StudyStore()
 
 void StudyStore::refuse(const QString &message)
 {
-    // The connection stays until the store goes (a change under way is
-    // rolled back), but nothing is read or written through it any more.
+    // Nothing is read or written through the connection any more; a change
+    // under way is rolled back, and the connection closed on the next call
+    // or when the store goes.
     m_refused = message;
     throw DataError(message);
 }
@@ -209,6 +211,13 @@ QSqlQuery StudyStore::query() const
     return q;
 }
 
+void StudyStore::prepare(QSqlQuery &q, const QString &sql)
+{
+    // A damaged schema shows here already.
+    if (!q.prepare(sql))
+        fail(QStringLiteral("reading it"), q.lastError());
+}
+
 void StudyStore::exec(QSqlQuery &q, const QString &doing)
 {
     if (!q.exec())
@@ -217,14 +226,20 @@ void StudyStore::exec(QSqlQuery &q, const QString &doing)
 
 bool StudyStore::open(Need need)
 {
-    if (!m_refused.isEmpty())
+    if (!m_refused.isEmpty()) {
+        if (m_open) {
+            QSqlDatabase::database(m_connection, false).close();
+            m_open = false;
+        }
         throw DataError(m_refused);
+    }
     if (!m_open) {
         QString detail;
         FileKind kind = headerKind(m_path, &detail);
-        if (kind == FileKind::Foreign && !detail.contains(u"link") && !detail.contains(u"regular")) {
-            // A file being written by another process may show its first
-            // page a moment late: one more look before refusing it.
+        if (kind == FileKind::OtherSqlite || kind == FileKind::Foreign) {
+            // Another process creating the list writes its first page at
+            // once, header and all; one more look a moment later, before
+            // the file is refused, covers a look in the middle of it.
             QThread::msleep(50);
             kind = headerKind(m_path, &detail);
         }
@@ -239,10 +254,11 @@ bool StudyStore::open(Need need)
         case FileKind::Unreadable:
             throw DataError(QStringLiteral("%1 cannot be read (%2).").arg(m_path, detail));
         case FileKind::Foreign:
+        case FileKind::OtherSqlite:
+        case FileKind::NotAFile:
             refuse(QStringLiteral("%1 is not a Tavrel study list (%2); it is left as it is. Move it away to start "
                                   "a new study list.")
                        .arg(m_path, detail));
-        case FileKind::OtherSqlite:
         case FileKind::Ours:
             break;
         }
@@ -253,24 +269,16 @@ bool StudyStore::open(Need need)
         QSqlDatabase db = QSqlDatabase::contains(m_connection)
                               ? QSqlDatabase::database(m_connection, false)
                               : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-        db.setDatabaseName(m_path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(studyBusyTimeout()));
-        if (kind == FileKind::OtherSqlite) {
-            // The header is read again under SQLite's locks, read-only, so
-            // that the file stays as it is if it is not ours.
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_READONLY").arg(studyBusyTimeout()));
-            if (!db.open())
-                refuse(QStringLiteral("%1 is not a Tavrel study list (%2); it is left as it is.").arg(m_path, db.lastError().text()));
-            QSqlQuery q(db);
-            const bool ours = q.exec(QStringLiteral("PRAGMA application_id")) && q.next() && q.value(0).toLongLong() == kApplicationId;
-            q = QSqlQuery();
-            db.close();
-            if (!ours)
-                refuse(QStringLiteral("%1 is not a Tavrel study list (%2); it is left as it is. Move it away to "
-                                      "start a new study list.")
-                           .arg(m_path, detail));
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(studyBusyTimeout()));
-        }
+        // In a folder that cannot be written SQLite cannot make the log and
+        // index of WAL beside the file, and nobody else can change it: the
+        // list is read as a file that does not change, and a change says
+        // why it cannot be made.
+        const bool readOnly =
+            kind == FileKind::Ours && ::access(QFile::encodeName(QFileInfo(m_path).absolutePath()).constData(), W_OK) != 0;
+        db.setDatabaseName(readOnly ? QUrl::fromLocalFile(m_path).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1")
+                                    : m_path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(studyBusyTimeout()) +
+                             (readOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI") : QString()));
         if (!db.open())
             fail(QStringLiteral("opening it"), db.lastError());
         m_open = true;
@@ -278,22 +286,24 @@ bool StudyStore::open(Need need)
             prepareSchema();
         } catch (...) {
             // Opened again on the next call, unless refused for good.
-            if (m_refused.isEmpty()) {
-                db.close();
-                m_open = false;
-            }
+            db.close();
+            m_open = false;
             throw;
         }
     }
     if (need == Need::Write && !m_checked) {
         // Never write into a damaged file: that could only spread the damage.
         QSqlQuery q = query();
-        q.prepare(QStringLiteral("PRAGMA quick_check"));
+        prepare(q, QStringLiteral("PRAGMA quick_check"));
         exec(q, QStringLiteral("checking it"));
         const QString verdict = q.next() ? q.value(0).toString() : QString();
-        if (verdict != u"ok")
+        q = QSqlQuery();
+        if (verdict != u"ok") {
+            QSqlDatabase::database(m_connection, false).close();
+            m_open = false;
             refuse(QStringLiteral("%1 is damaged (%2); it is left as it is. Move it away to start a new study list.")
                        .arg(m_path, verdict.left(200)));
+        }
         m_checked = true;
     }
     return true;
@@ -306,7 +316,7 @@ void StudyStore::prepareSchema()
 {
     auto pragma = [this](const QString &name) {
         QSqlQuery q = query();
-        q.prepare(QStringLiteral("PRAGMA ") + name);
+        prepare(q, QStringLiteral("PRAGMA ") + name);
         exec(q, QStringLiteral("reading its header"));
         return q.next() ? q.value(0) : QVariant();
     };
@@ -315,7 +325,7 @@ void StudyStore::prepareSchema()
     // opened, unless it was empty then).
     auto state = [&] {
         QSqlQuery q = query();
-        q.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        prepare(q, QStringLiteral("SELECT count(*) FROM sqlite_master"));
         exec(q, QStringLiteral("reading its schema"));
         const qint64 objects = q.next() ? q.value(0).toLongLong() : 0;
         return std::tuple(pragma(QStringLiteral("application_id")).toLongLong(),
@@ -341,33 +351,33 @@ void StudyStore::prepareSchema()
             refuse(QStringLiteral("%1 is not a Tavrel study list; it is left as it is.").arg(m_path));
         if (version == 0) {
             QSqlQuery q = query();
-            q.prepare(QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId));
+            prepare(q, QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId));
             exec(q, QStringLiteral("creating it"));
         }
         for (int v = version; v < kSchemaVersion; ++v) {
             for (const char *statement : kMigrations[size_t(v)]) {
                 QSqlQuery q = query();
-                q.prepare(QString::fromLatin1(statement));
+                prepare(q, QString::fromLatin1(statement));
                 exec(q, QStringLiteral("bringing it to version %1").arg(v + 1));
             }
         }
         if (version < kSchemaVersion) {
             QSqlQuery q = query();
-            q.prepare(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+            prepare(q, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
             exec(q, QStringLiteral("bringing it to version %1").arg(kSchemaVersion));
         }
         t.commit();
     }
     if (pragma(QStringLiteral("journal_mode")).toString() != u"wal") {
         QSqlQuery q = query();
-        q.prepare(QStringLiteral("PRAGMA journal_mode = WAL"));
+        prepare(q, QStringLiteral("PRAGMA journal_mode = WAL"));
         exec(q, QStringLiteral("switching it to WAL"));
     }
     // In WAL mode a commit is in the log file before it returns, so a
     // killed process loses nothing; only a power cut could take the last
     // commits back, leaving the file whole.
     QSqlQuery q = query();
-    q.prepare(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    prepare(q, QStringLiteral("PRAGMA synchronous = NORMAL"));
     exec(q, QStringLiteral("opening it"));
 }
 
@@ -408,7 +418,7 @@ std::vector<bool> StudyStore::add(const std::vector<StudyItem> &items, std::int6
     open(Need::Write);
     Transaction t(*this);
     QSqlQuery q = query();
-    q.prepare(QStringLiteral("INSERT OR IGNORE INTO items (text, pinyin, english, hsk, added) VALUES (?, ?, ?, ?, ?)"));
+    prepare(q, QStringLiteral("INSERT OR IGNORE INTO items (text, pinyin, english, hsk, added) VALUES (?, ?, ?, ?, ?)"));
     for (const StudyItem &item : items) {
         q.bindValue(0, item.text);
         q.bindValue(1, item.pinyin);
@@ -425,11 +435,12 @@ std::vector<bool> StudyStore::add(const std::vector<StudyItem> &items, std::int6
 std::vector<bool> StudyStore::remove(const QStringList &texts)
 {
     std::vector<bool> removed(size_t(texts.size()), false);
-    if (texts.isEmpty() || !open(Need::Write))
-        return removed;
+    if (texts.isEmpty() || !open(Need::Read))
+        return removed; // no list yet: nothing to remove, nothing created
+    open(Need::Write);
     Transaction t(*this);
     QSqlQuery q = query();
-    q.prepare(QStringLiteral("DELETE FROM items WHERE text = ?"));
+    prepare(q, QStringLiteral("DELETE FROM items WHERE text = ?"));
     for (qsizetype i = 0; i < texts.size(); ++i) {
         q.bindValue(0, texts[i]);
         exec(q, QStringLiteral("removing %1").arg(texts[i]));
@@ -441,11 +452,12 @@ std::vector<bool> StudyStore::remove(const QStringList &texts)
 
 StudyItem StudyStore::grade(const QString &text, fsrs::Grade grade, std::int64_t at)
 {
-    if (!open(Need::Write))
+    if (!open(Need::Read))
         throw DataError(QStringLiteral("%1 is not in the study list").arg(text));
+    open(Need::Write);
     Transaction t(*this);
     QSqlQuery q = query();
-    q.prepare(QStringLiteral("SELECT %1 FROM items WHERE text = ?").arg(kColumns));
+    prepare(q, QStringLiteral("SELECT %1 FROM items WHERE text = ?").arg(kColumns));
     q.bindValue(0, text);
     exec(q, QStringLiteral("grading %1").arg(text));
     if (!q.next())
@@ -459,7 +471,7 @@ StudyItem StudyStore::grade(const QString &text, fsrs::Grade grade, std::int64_t
     if (item.firstReview == 0)
         item.firstReview = at;
     QSqlQuery u = query();
-    u.prepare(QStringLiteral("UPDATE items SET first_review = ?, state = 1, due = ?, stability = ?, difficulty = ?, "
+    prepare(u, QStringLiteral("UPDATE items SET first_review = ?, state = 1, due = ?, stability = ?, difficulty = ?, "
                              "scheduled_days = ?, reps = ?, lapses = ?, last_review = ? WHERE text = ?"));
     u.bindValue(0, qint64(item.firstReview));
     u.bindValue(1, qint64(item.card.due));
@@ -480,7 +492,7 @@ std::optional<StudyItem> StudyStore::find(const QString &text)
     if (!open(Need::Read))
         return std::nullopt;
     QSqlQuery q = query();
-    q.prepare(QStringLiteral("SELECT %1 FROM items WHERE text = ?").arg(kColumns));
+    prepare(q, QStringLiteral("SELECT %1 FROM items WHERE text = ?").arg(kColumns));
     q.bindValue(0, text);
     exec(q, QStringLiteral("reading it"));
     if (!q.next())
@@ -494,7 +506,7 @@ std::vector<StudyItem> StudyStore::items()
     if (!open(Need::Read))
         return all;
     QSqlQuery q = query();
-    q.prepare(QStringLiteral("SELECT %1 FROM items ORDER BY state = 0, due, id").arg(kColumns));
+    prepare(q, QStringLiteral("SELECT %1 FROM items ORDER BY state = 0, due, id").arg(kColumns));
     exec(q, QStringLiteral("reading it"));
     while (q.next())
         all.push_back(itemFrom(q));
@@ -509,7 +521,7 @@ StudyCounts StudyStore::counts(std::int64_t now, std::int64_t startOfToday)
     if (!open(Need::Read))
         return c;
     QSqlQuery q = query();
-    q.prepare(QStringLiteral("SELECT (SELECT count(*) FROM items),"
+    prepare(q, QStringLiteral("SELECT (SELECT count(*) FROM items),"
                              " (SELECT count(*) FROM items WHERE state = 1 AND due <= ?),"
                              " (SELECT count(*) FROM items WHERE state = 0),"
                              " (SELECT count(*) FROM items WHERE first_review >= ?)"));
@@ -530,7 +542,7 @@ std::optional<StudyItem> StudyStore::next(std::int64_t now, std::int64_t startOf
     if (!open(Need::Read))
         return std::nullopt;
     QSqlQuery q = query();
-    q.prepare(QStringLiteral("SELECT %1 FROM items WHERE state = 1 AND due <= ? ORDER BY due, id LIMIT 1").arg(kColumns));
+    prepare(q, QStringLiteral("SELECT %1 FROM items WHERE state = 1 AND due <= ? ORDER BY due, id LIMIT 1").arg(kColumns));
     q.bindValue(0, qint64(now));
     exec(q, QStringLiteral("finding what is due"));
     if (q.next())
@@ -539,7 +551,7 @@ std::optional<StudyItem> StudyStore::next(std::int64_t now, std::int64_t startOf
     const StudyCounts c = counts(now, startOfToday);
     if (c.introducedToday >= kNewPerDay)
         return std::nullopt;
-    q.prepare(QStringLiteral("SELECT %1 FROM items WHERE state = 0 ORDER BY id LIMIT 1").arg(kColumns));
+    prepare(q, QStringLiteral("SELECT %1 FROM items WHERE state = 0 ORDER BY id LIMIT 1").arg(kColumns));
     exec(q, QStringLiteral("finding what is due"));
     if (q.next())
         return itemFrom(q);

@@ -83,6 +83,7 @@ private:
     void refuse(const QString &message);
     [[noreturn]] void fail(const QString &doing, const QSqlError &error);
     QSqlQuery query() const;
+    void prepare(QSqlQuery &q, const QString &sql);
     void exec(QSqlQuery &q, const QString &doing);
 
     QString m_path;
