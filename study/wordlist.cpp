@@ -35,7 +35,7 @@ QString decode(const QByteArray &bytes, const QString &name)
                 qsizetype end = bytes.indexOf('\n', i);
                 if (end < 0)
                     end = bytes.size();
-                (void)probe(QByteArrayView(bytes).sliced(i, end - i));
+                const QString decoded = probe(QByteArrayView(bytes).sliced(i, end - i)); // decodes when converted
                 if (probe.hasError())
                     break;
                 ++line;
