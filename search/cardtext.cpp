@@ -4,6 +4,8 @@
 #include "lookup_index.h"
 #include "strokes.h"
 #include "tables.h"
+#include "text.h"
+#include "words.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -114,8 +116,59 @@ QJsonObject cardJson(int row)
 
 QByteArray cardsJson(const std::vector<int> &rows)
 {
+    return cardsJson(rows, {});
+}
+
+QByteArray cardsJson(const std::vector<int> &rows, const std::vector<int> &wordEntries)
+{
     QJsonArray all;
+    if (const WordTable *table = wordTable())
+        for (int e : wordEntries)
+            all.append(wordJson(table->entry(e)));
     for (int row : rows)
         all.append(cardJson(row));
     return QJsonDocument(all).toJson(QJsonDocument::Indented);
+}
+
+std::vector<int> wordEntriesOf(const QString &text)
+{
+    const QString word = trimmed32(text);
+    if (word.size() < 2)
+        return {};
+    const WordTable *table = wordTable();
+    if (!table)
+        return {};
+    const auto [first, last] = table->find(word);
+    std::vector<int> out;
+    for (int e = first; e < last; ++e)
+        out.push_back(e);
+    return out;
+}
+
+QString wordText(const WordEntry &entry)
+{
+    QString out = entry.simplified;
+    if (!entry.traditional.isEmpty() && entry.traditional != entry.simplified)
+        out += QStringLiteral(" (%1)").arg(entry.traditional);
+    out += u'\n';
+    const auto field = [&out](const char *name, const QString &value) {
+        out += QStringLiteral("  %1%2\n").arg(QLatin1String(name), -13).arg(value);
+    };
+    field("pinyin", entry.pinyin);
+    field("English", entry.english());
+    if (entry.hsk > 0)
+        field("HSK", QString::number(entry.hsk));
+    return out;
+}
+
+QJsonObject wordJson(const WordEntry &entry)
+{
+    return QJsonObject{
+        {QStringLiteral("text"), entry.simplified},
+        {QStringLiteral("traditional"), entry.traditional},
+        {QStringLiteral("pinyin"), entry.pinyin},
+        {QStringLiteral("english"), entry.english()},
+        {QStringLiteral("senses"), QJsonArray::fromStringList(entry.senses)},
+        {QStringLiteral("hsk"), entry.hsk},
+    };
 }

@@ -13,6 +13,16 @@
 // simplified character; anything else is passed over.
 std::vector<int> lookupRows(const QString &text);
 
+struct WordEntry;
+// The word-table entries of a text that is exactly one word of two or more
+// characters (blanks around it aside), commonest reading first; empty for
+// anything else or without the word table.
+std::vector<int> wordEntriesOf(const QString &text);
+QString wordText(const WordEntry &entry);
+// "text", "traditional", "pinyin", "english" (all senses, "; " between
+// them), "senses" (array) and "hsk" (0 when in no list).
+QJsonObject wordJson(const WordEntry &entry);
+
 // Readings or codes of a "-"-joined field, in their order, without blanks.
 QStringList fieldItems(const QString &field);
 
@@ -21,3 +31,5 @@ QString cardText(int row);
 QJsonObject cardJson(int row);
 // One JSON array of cardJson for the rows, with a final line end.
 QByteArray cardsJson(const std::vector<int> &rows);
+// The same after the objects of a word's entries.
+QByteArray cardsJson(const std::vector<int> &rows, const std::vector<int> &wordEntries);

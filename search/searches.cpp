@@ -6,6 +6,7 @@
 #include "resultline.h"
 #include "tables.h"
 #include "text.h"
+#include "words.h"
 
 std::vector<int> searchRows(SearchMode mode, const QString &typed)
 {
@@ -23,4 +24,33 @@ std::vector<int> searchRows(SearchMode mode, const QString &typed)
 int searchCapacity(SearchMode mode)
 {
     return mode == SearchMode::FourCorner ? kFcCapacity : kEntryListCapacity;
+}
+
+std::vector<SearchHit> searchHits(SearchMode mode, const QString &typed)
+{
+    std::vector<SearchHit> hits;
+    const auto characters = [&] {
+        for (int row : searchRows(mode, typed))
+            hits.push_back(SearchHit{row, -1});
+    };
+    switch (mode) {
+    case SearchMode::Pinyin:
+        if (isOneSyllable(typed) || !parseTypedPinyin(typed).valid) {
+            characters();
+        } else if (const WordTable *table = wordTable()) {
+            for (int e : pinyinWordEntries(*table, typed))
+                hits.push_back(SearchHit{0, e});
+        } else {
+            characters();
+        }
+        break;
+    case SearchMode::English:
+        if (const WordTable *table = wordTable())
+            hits = englishHits(*table, typed);
+        else
+            characters();
+        break;
+    default: characters();
+    }
+    return hits;
 }

@@ -2,6 +2,8 @@
 // in the order it lists them, for the window and the terminal alike.
 #pragma once
 
+#include "wordsearch.h"
+
 #include <QString>
 #include <vector>
 
@@ -11,6 +13,13 @@ enum class SearchMode { Pinyin = 1, Wubi = 2, FourCorner = 3, English = 4 };
 // pinyin, wubi and four-corner hits commonest first, English hits best match
 // first. The lists keep the first searchCapacity of them.
 std::vector<int> searchRows(SearchMode mode, const QString &typed);
+
+// The lines a search lists: the characters searchRows finds, and words as
+// well where the typing asks for them: pinyin of two or more syllables
+// lists the words of that reading (commonest first) instead of characters,
+// English lists characters and words in one ranked list. Without the word
+// table the lists are those of searchRows.
+std::vector<SearchHit> searchHits(SearchMode mode, const QString &typed);
 
 // How many hits a search keeps for its choose step.
 int searchCapacity(SearchMode mode);

@@ -32,6 +32,7 @@ private slots:
     void cleanupTestCase();
     void lookup_data();
     void lookup();
+    void lookupWord();
     void lookupCard();
     void arguments_data();
     void arguments();
@@ -58,12 +59,14 @@ void TestCli::lookup_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("code");
-    QTest::addColumn<QStringList>("chars"); // the cards, in order
+    QTest::addColumn<QStringList>("chars"); // a word's entries, then the cards, in order
     QTest::addColumn<QString>("error");
     const QStringList none;
     QTest::newRow("one character") << "中" << 0 << QStringList{"中"} << "";
-    QTest::newRow("a word") << "中国" << 0 << QStringList{"中", "国"} << "";
-    QTest::newRow("a character twice") << "人人" << 0 << QStringList{"人", "人"} << "";
+    QTest::newRow("a word") << "中国" << 0 << QStringList{"中国", "中", "国"} << "";
+    QTest::newRow("a word of two readings") << "地道" << 0 << QStringList{"地道", "地道", "地", "道"} << "";
+    QTest::newRow("a word the dictionary lines lack") << " 制片厂 " << 0 << QStringList{"制片厂", "制", "片", "厂"} << "";
+    QTest::newRow("a character twice") << "仁仁" << 0 << QStringList{"仁", "仁"} << "";
     QTest::newRow("traditional characters") << "龍學習" << 0 << QStringList{"龙", "学", "习"} << "";
     QTest::newRow("among other text") << " a中, b😀国." << 0 << QStringList{"中", "国"} << "";
     QTest::newRow("no GB2312 character") << "abc 123 é 㐀 😀" << 1 << none << "no GB2312 character in \"abc 123";
@@ -89,14 +92,15 @@ void TestCli::lookup()
         QVERIFY(doc.isArray());
         QStringList got;
         for (const QJsonValue &v : doc.array())
-            got.append(v[QStringLiteral("char")].toString());
+            got.append(v.toObject().contains(u"char") ? v[QStringLiteral("char")].toString()
+                                                       : v[QStringLiteral("text")].toString());
         QCOMPARE(got, chars);
     } else {
         QCOMPARE(json.out, QString());
     }
 
-    // The text form answers alike: one card per character, each starting
-    // with its glyph on a line of its own.
+    // The text form answers alike: one block per entry and per character,
+    // each starting with its text on a line of its own.
     const Run plain = run({QStringLiteral("--lookup"), text});
     QCOMPARE(plain.code, code);
     QCOMPARE(plain.err, json.err);
@@ -105,6 +109,24 @@ void TestCli::lookup()
         if (!card.startsWith(u' '))
             heads.append(card.section(u'\n', 0, 0).section(u' ', 0, 0));
     QCOMPARE(heads, chars);
+}
+
+// A word's entry: all its senses, its reading, its HSK level.
+void TestCli::lookupWord()
+{
+    const Run json = run({QStringLiteral("--lookup"), QStringLiteral("学生"), QStringLiteral("--json")});
+    QCOMPARE(json.code, 0);
+    const QJsonObject word = QJsonDocument::fromJson(json.out.toUtf8()).array().at(0).toObject();
+    QCOMPARE(word["text"].toString(), QStringLiteral("学生"));
+    QCOMPARE(word["pinyin"].toString(), QStringLiteral("xue2 sheng5"));
+    QCOMPARE(word["english"].toString(), QStringLiteral("student; schoolchild"));
+    QCOMPARE(word["senses"].toArray(), (QJsonArray{"student", "schoolchild"}));
+    QCOMPARE(word["hsk"].toInt(), 1);
+    QVERIFY(!word.contains(u"char"));
+    const Run plain = run({QStringLiteral("--lookup"), QStringLiteral("学生")});
+    QVERIFY2(plain.out.startsWith(QStringLiteral("学生 (學生)\n  pinyin       xue2 sheng5\n"
+                                                 "  English      student; schoolchild\n  HSK          1\n\n学 (學)\n")),
+             qPrintable(plain.out));
 }
 
 void TestCli::lookupCard()

@@ -11,6 +11,8 @@
 #include "searches.h"
 #include "tables.h"
 #include "text.h"
+#include "codepage.h"
+#include "words.h"
 
 #include <algorithm>
 
@@ -164,13 +166,19 @@ void TForm1::ChooseResult()
         setSearchMode(k.mode);
         return;
     }
-    if (*n > int(m_resultRows.size())) {
+    if (*n > int(m_resultHits.size())) {
         // The list stays, and so does the choose step.
         notFound(text);
         edCommand->selectAll();
         return;
     }
-    showRow(m_resultRows[size_t(*n - 1)]);
+    const SearchHit hit = m_resultHits[size_t(*n - 1)];
+    if (hit.isWord()) {
+        const WordTable *table = wordTable();
+        GotoGlyph(table && hit.entry < table->size() ? table->simplifiedAt(hit.entry) : QString());
+    } else {
+        showRow(hit.row);
+    }
     setSearchMode(k.mode);
 }
 
@@ -215,25 +223,55 @@ void TForm1::putWordLinesFirst(const QString &word)
         order[size_t(k)] = k + 1;
     const auto firstOther = std::stable_partition(order.begin(), order.end(),
                                                   [&](int k) { return isLineOfWord(entryListWS[k], word); });
-    const int matching = int(firstOther - order.begin());
+    // The word table's entries of the word come first, each as the memo's
+    // own line for that reading where it has one, else as a line made from
+    // the entry: the dictionary's selection may lack the word.
+    struct Line {
+        QString wide;
+        QByteArray bytes;
+    };
+    std::vector<Line> lines;
+    std::vector<bool> used(order.size());
+    if (const WordTable *table = wordTable()) {
+        const auto [first, last] = table->find(word);
+        for (int e = first; e < last; ++e) {
+            const WordEntry entry = table->entry(e);
+            auto own = order.begin();
+            while (own != firstOther &&
+                   (used[size_t(own - order.begin())] || !sameReading(lineReading(entryListWS[*own]), entry.pinyin)))
+                ++own;
+            if (own != firstOther) {
+                used[size_t(own - order.begin())] = true;
+                lines.push_back({entryListWS[*own], entryList[*own]});
+            } else {
+                const QString made = dictionaryLine(entry);
+                lines.push_back({made, codepage::toBytes(made)});
+            }
+        }
+    }
+    const int fromTable = int(lines.size());
+    for (auto it = order.begin(); it != firstOther; ++it)
+        if (!used[size_t(it - order.begin())])
+            lines.push_back({entryListWS[*it], entryList[*it]});
+    const int matching = int(lines.size());
     if (matching == 0) {
         setStatus(QStringLiteral("«%1» has no dictionary line; its first character is shown.").arg(word), false, true);
         return;
     }
-    EntryListWS wide;
-    EntryList bytes;
-    for (int k = 0; k < count; ++k) {
-        wide[k + 1] = entryListWS[order[size_t(k)]];
-        bytes[k + 1] = entryList[order[size_t(k)]];
+    for (auto it = firstOther; it != order.end(); ++it)
+        lines.push_back({entryListWS[*it], entryList[*it]});
+    const int total = std::min(int(lines.size()), kEntryListCapacity);
+    for (int k = 1; k <= kEntryListCapacity; ++k) {
+        entryListWS[k] = k <= total ? lines[size_t(k - 1)].wide : QString();
+        entryList[k] = k <= total ? lines[size_t(k - 1)].bytes : QByteArray();
     }
-    for (int k = 1; k <= count; ++k) {
-        entryListWS[k] = wide[k];
-        entryList[k] = bytes[k];
-    }
-    QStringList lines;
-    for (int k = 1; k <= memoPageSize && k <= count; ++k)
-        lines.append(entryListWS[k]);
-    showMemoLines(lines);
+    if (fromTable > 0)
+        entryList[0] = QByteArray::number(std::max(entryList[0].toInt(), total));
+    memoPage = 0;
+    QStringList shown;
+    for (int k = 1; k <= memoPageSize && k <= total; ++k)
+        shown.append(entryListWS[k]);
+    showMemoLines(shown);
     memoChanged = true;
     setStatus(QStringLiteral("«%1»: %2 dictionary lines, then those of %3").arg(word).arg(matching).arg(gbDatabase[dbIdx].gbUCGlyph));
 }
@@ -255,11 +293,12 @@ void TForm1::runSearch(std::uint8_t mode)
 {
     const SearchKind &k = *searchKind(mode);
     const QString typed = edCommand->text();
-    std::vector<int> rows = searchRows(k.search, typed);
+    std::vector<SearchHit> rows = searchHits(k.search, typed);
     const int count = int(rows.size());
     if (int(rows.size()) > searchCapacity(k.search))
         rows.resize(size_t(searchCapacity(k.search)));
-    m_resultRows = rows;
+    m_resultHits = rows;
+    const WordTable *words = wordTable();
 
     // The lists the rest of the window reads: the memo's list for pinyin and
     // wubi, fcIndex for four-corner.
@@ -269,22 +308,34 @@ void TForm1::runSearch(std::uint8_t mode)
         rec = FCRec{};
     QStringList lines;
     for (int n = 1; n <= int(rows.size()); ++n) {
-        const gbDBrec &rec = gbDatabase[rows[size_t(n - 1)]];
+        const SearchHit &hit = rows[size_t(n - 1)];
+        lines.append(resultLine(n, hit));
+        if (hit.isWord()) {
+            entryListWS[n] = words ? words->simplifiedAt(hit.entry) : QString();
+            continue;
+        }
+        const gbDBrec &rec = gbDatabase[hit.row];
         if (k.mode == 3)
             fcIndex[n] = FCRec{rec.fourcorner, rec.gbUCGlyph};
         else
             entryListWS[n] = rec.gbUCGlyph;
-        lines.append(resultLine(n, rows[size_t(n - 1)]));
     }
     foundCount = count;
     listResults(lines);
+    // Words are listed from the word table; without it the list holds
+    // characters only, and the status says why.
+    const bool wantsWords = k.search == SearchMode::English || (k.search == SearchMode::Pinyin && !isOneSyllable(typed));
+    const QString noWords = wantsWords && !words ? QStringLiteral(" (no words: %1)").arg(wordTableError()) : QString();
     if (count > 0) {
-        setStatus(QStringLiteral("Found %1 %2").arg(QLatin1String(k.status)).arg(count));
+        setStatus(QStringLiteral("Found %1 %2").arg(QLatin1String(k.status)).arg(count) + noWords, false, !noWords.isEmpty());
         setMode(k.chooseMode,
                 QStringLiteral("Choose 1-%1, or type %2 to search again").arg(rows.size()).arg(QLatin1String(k.what)),
                 QStringLiteral("Number of a line"));
     } else {
-        notFound(trimmed32(typed));
+        if (noWords.isEmpty())
+            notFound(trimmed32(typed));
+        else
+            setStatus(QStringLiteral("Not found: «%1»").arg(trimmed32(typed)) + noWords, false, true);
         setMode(k.mode, labelOf(k) + QStringLiteral(": nothing found for «%1»").arg(trimmed32(typed)), promptOf(k));
     }
 }

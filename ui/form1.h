@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QWidget>
 #include "history.h"
+#include "wordsearch.h"
 #include <functional>
 #include <vector>
 
@@ -193,7 +194,7 @@ private:
     TformEnlarge *m_enlarge = nullptr;
     QStringList *m_startNotes = nullptr; // messages held back during start-up
     std::function<void()> m_whileLoading;
-    std::vector<int> m_resultRows; // the last search's hits in list order, kept apart from the memo lines
+    std::vector<SearchHit> m_resultHits; // the last search's hits in list order, kept apart from the memo lines
 };
 
 // Sets a label's text and sizes the label to it.

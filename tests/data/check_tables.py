@@ -5,6 +5,7 @@ Usage: check_tables.py TABLE_DIR
 """
 
 import re
+import struct
 import sys
 
 SHIFT = 13913
@@ -136,6 +137,34 @@ def check_frequency(d):
         fail("frequency.txt does not list every GB2312 hanzi once, one a line")
 
 
+def word_headwords(d):
+    """The simplified headwords of words.dat's entries."""
+    data = open(f"{d}/words.dat", "rb").read()
+    if not data.startswith(b"Tavrel words 1\n"):
+        raise ValueError("words.dat does not begin with its notice")
+    at = data.index(b"\0") + 1
+    count, length = struct.unpack_from("<II", data, at)
+    lines = data[at + 8:at + 8 + length].decode("utf-8").split("\n")
+    if lines[-1] != "" or len(lines) - 1 != count:
+        raise ValueError(f"words.dat announces {count} entries but holds {len(lines) - 1}")
+    return {ln.split("\t", 1)[0] for ln in lines[:-1]}
+
+
+def check_first_words(d):
+    """A learner's first words (HSK 1 and 2) have their lines in the
+    dictionary wherever CC-CEDICT has them."""
+    have = word_headwords(d)
+    listed = set()
+    for line in open(f"{d}/hsk.txt", encoding="utf-8"):
+        level, word, _ = line.rstrip("\n").split("\t")
+        if int(level) <= 2 and len(word) > 1 and word in have:
+            listed.add(word)
+    heads = {ln.split(" ", 1)[0] for ln in decode_ucs(f"{d}/cedictenc.ucs")[1:]}
+    missing = sorted(listed - heads)
+    if missing or "不客气" not in heads:
+        fail(f"HSK 1-2 words without a dictionary line: {' '.join(missing) or '不客气'}")
+
+
 def main():
     d = sys.argv[1]
     try:
@@ -143,6 +172,7 @@ def main():
         check_index(d, row_of)
         check_dictionary(d)
         check_frequency(d)
+        check_first_words(d)
     except (OSError, ValueError) as e:
         fail(str(e))
     print(f"data tables: {'FAILED' if failures else 'ok'}")
