@@ -368,6 +368,14 @@ void StudyStore::prepareSchema()
         }
         t.commit();
     }
+    QSqlQuery items = query();
+    prepare(items, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'items'"));
+    exec(items, QStringLiteral("reading its schema"));
+    if (!items.next() || items.value(0).toInt() != 1)
+        refuse(QStringLiteral("%1 is damaged (its table of items is missing); it is left as it is. Move it away to "
+                              "start a new study list.")
+                   .arg(m_path));
+    items = QSqlQuery();
     if (pragma(QStringLiteral("journal_mode")).toString() != u"wal") {
         QSqlQuery q = query();
         prepare(q, QStringLiteral("PRAGMA journal_mode = WAL"));
