@@ -216,7 +216,7 @@ QWidget *StudyWindow::buildListPage()
 
     m_review = new QPushButton(QStringLiteral("Review"), page);
     m_review->setObjectName(QStringLiteral("btStudyReview"));
-    m_review->setToolTip(QStringLiteral("Review what is due now"));
+    m_review->setToolTip(QStringLiteral("Review what is due now (Enter)"));
     m_review->setDefault(true);
     connect(m_review, &QPushButton::clicked, this, &StudyWindow::startReview);
     m_remove = new QPushButton(QStringLiteral("Remove"), page);
@@ -582,6 +582,9 @@ void StudyWindow::keyPressEvent(QKeyEvent *event)
         }
     } else if (event->key() == Qt::Key_Delete) {
         removeSelected();
+        return;
+    } else if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_review->isEnabled()) {
+        startReview();
         return;
     } else if (event->key() == Qt::Key_Escape) {
         close();
