@@ -120,9 +120,10 @@ bool spells(const TypedPinyin &typed, const std::vector<Syllable> &syllables, co
         if (std::none_of(syllables.begin(), syllables.end(), [&](const Syllable &s) { return s.to == end; }))
             return false;
     const bool perCharacter = qsizetype(syllables.size()) == word.size();
-    for (const auto &[letter, tone] : typed.tones) {
+    for (const std::pair<int, int> &t : typed.tones) {
+        const int letter = t.first, tone = t.second;
         const auto s = std::find_if(syllables.begin(), syllables.end(),
-                                    [&](const Syllable &x) { return letter >= x.from && letter < x.to; });
+                                    [letter](const Syllable &x) { return letter >= x.from && letter < x.to; });
         if (s == syllables.end())
             return false;
         if (s->tone == tone)
