@@ -8,13 +8,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QThread>
 #include <QUrl>
 #include <QVariant>
+#include <algorithm>
 #include <atomic>
+#include <memory>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -513,13 +517,68 @@ std::vector<StudyItem> StudyStore::items()
     std::vector<StudyItem> all;
     if (!open(Need::Read))
         return all;
-    QSqlQuery q = query();
-    prepare(q, QStringLiteral("SELECT %1 FROM items ORDER BY state = 0, due, id").arg(kColumns));
-    exec(q, QStringLiteral("reading it"));
-    while (q.next())
-        all.push_back(itemFrom(q));
-    if (q.lastError().isValid())
-        fail(QStringLiteral("reading it"), q.lastError());
+    // In the order added; sorted below, which costs less than SQLite's sort.
+    const QString sql = QStringLiteral("SELECT %1 FROM items ORDER BY id").arg(kColumns);
+    const auto inListOrder = [&all] {
+        std::stable_sort(all.begin(), all.end(), [](const StudyItem &a, const StudyItem &b) {
+            return a.isNew() != b.isNew() ? !a.isNew() : !a.isNew() && a.card.due < b.card.due;
+        });
+    };
+    // The whole list is read through SQLite's own calls on the driver's
+    // connection: Qt's results copy every value of a row into a QVariant,
+    // which for 10,000 items costs several times the query.
+    const QVariant handle = QSqlDatabase::database(m_connection, false).driver()->handle();
+    sqlite3 *db = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+                      ? *static_cast<sqlite3 *const *>(handle.constData())
+                      : nullptr;
+    if (!db) {
+        QSqlQuery q = query();
+        prepare(q, sql);
+        exec(q, QStringLiteral("reading it"));
+        while (q.next())
+            all.push_back(itemFrom(q));
+        if (q.lastError().isValid())
+            fail(QStringLiteral("reading it"), q.lastError());
+        inListOrder();
+        return all;
+    }
+    auto failed = [&](int code) {
+        fail(QStringLiteral("reading it"), QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(db)),
+                                                     QSqlError::StatementError, QString::number(code)));
+    };
+    sqlite3_stmt *statement = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    if (const int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &statement, nullptr); rc != SQLITE_OK)
+        failed(rc);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> finalize(statement, sqlite3_finalize);
+    auto text = [statement](int column) {
+        const void *units = sqlite3_column_text16(statement, column);
+        return QString(static_cast<const QChar *>(units), sqlite3_column_bytes16(statement, column) / 2);
+    };
+    all.reserve(1024);
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        StudyItem it;
+        it.text = text(0);
+        it.pinyin = text(1);
+        it.english = text(2);
+        it.hsk = sqlite3_column_int(statement, 3);
+        it.added = sqlite3_column_int64(statement, 4);
+        it.firstReview = sqlite3_column_int64(statement, 5);
+        fsrs::Card &c = it.card;
+        c.isNew = sqlite3_column_int(statement, 6) == 0;
+        c.due = sqlite3_column_int64(statement, 7);
+        c.stability = sqlite3_column_double(statement, 8);
+        c.difficulty = sqlite3_column_double(statement, 9);
+        c.scheduledDays = sqlite3_column_int(statement, 10);
+        c.reps = sqlite3_column_int(statement, 11);
+        c.lapses = sqlite3_column_int(statement, 12);
+        c.lastReview = sqlite3_column_int64(statement, 13);
+        all.push_back(std::move(it));
+    }
+    if (rc != SQLITE_DONE)
+        failed(sqlite3_extended_errcode(db));
+    inListOrder();
     return all;
 }
 
