@@ -49,8 +49,9 @@ std::uint32_t crc32Of(QByteArrayView bytes)
 QByteArray zipStored(const std::vector<std::pair<QString, QByteArray>> &entries)
 {
     QByteArray out, directory;
-    for (const auto &[name, bytes] : entries) {
-        const QByteArray utf8 = name.toUtf8();
+    for (const auto &entry : entries) {
+        const QByteArray &bytes = entry.second;
+        const QByteArray utf8 = entry.first.toUtf8();
         const std::uint32_t crc = crc32Of(bytes);
         const std::uint32_t offset = std::uint32_t(out.size());
         // The header fields shared by the local and the central header.
