@@ -325,6 +325,7 @@ void StudyWindow::showEvent(QShowEvent *event)
 
 void StudyWindow::say(const QString &text, bool error)
 {
+    m_error = error;
     m_status->setText(text);
     QPalette p = palette();
     if (error)
@@ -380,7 +381,7 @@ void StudyWindow::nextItem()
     if (!next) {
         m_pages->setCurrentIndex(0);
         refresh();
-        if (m_reviewed > 0 && m_status->palette().color(QPalette::WindowText) != Qt::darkRed)
+        if (m_reviewed > 0 && !m_error)
             say(QStringLiteral("Nothing more is due now: %1 reviewed.").arg(m_reviewed));
         return;
     }

@@ -93,4 +93,5 @@ private:
     SpeechPlayer *m_speech = nullptr; // made on the first Show
     std::optional<StudyItem> m_current;
     int m_reviewed = 0;
+    bool m_error = false; // the status line says what went wrong
 };
