@@ -25,8 +25,10 @@ struct Parser {
                               QStringLiteral("TEXT")};
     QCommandLineOption json{QStringLiteral("json"), QStringLiteral("Prints the answer as one JSON array.")};
     QCommandLineOption search{QStringLiteral("search"),
-                              QStringLiteral("Searches by MODE (pinyin, wubi, fourcorner or english) for the TEXT "
-                                             "that follows, and prints the numbered list the window shows."),
+                              QStringLiteral("Searches by MODE (pinyin, wubi, fourcorner, english or radical) for the "
+                                             "TEXT that follows, and prints the numbered list the window shows. "
+                                             "A radical is its number, the radical or a variant, optionally with "
+                                             "the strokes left over: 85, 氵, 水 3, 85+3."),
                               QStringLiteral("MODE")};
     QCommandLineOption recognize{QStringLiteral("recognize"),
                                  QStringLiteral("Prints the ten likeliest characters for the one drawn in FILE "

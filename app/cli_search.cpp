@@ -24,8 +24,14 @@ int cliSearch(const QString &mode, const QString &text, bool json, QTextStream &
         search = SearchMode::FourCorner;
     else if (m == u"english")
         search = SearchMode::English;
+    else if (m == u"radical")
+        search = SearchMode::Radical;
     else {
-        err << "--search: unknown mode \"" << mode << "\" (pinyin, wubi, fourcorner or english)\n";
+        err << "--search: unknown mode \"" << mode << "\" (pinyin, wubi, fourcorner, english or radical)\n";
+        return 2;
+    }
+    if (const QString problem = searchProblem(search, text); !problem.isEmpty()) {
+        err << "--search " << m << ": " << problem << '\n';
         return 2;
     }
     // The same lines in the same order as the window's list, which keeps

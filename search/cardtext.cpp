@@ -2,6 +2,8 @@
 
 #include "contains_index.h"
 #include "lookup_index.h"
+#include "radicals.h"
+#include "radicalsearch.h"
 #include "strokes.h"
 #include "tables.h"
 #include "text.h"
@@ -84,6 +86,9 @@ QString cardText(int row)
     field("wubi", fieldItems(rec.wubi).join(QStringLiteral(", ")));
     field("four-corner", rec.fourcorner);
     field("strokes", rec.totalstrokes.trimmed());
+    if (const auto radicals = radicalTable(); radicals && !rec.gbUCGlyph.isEmpty())
+        if (const QString radical = radicalCaption(*radicals, rec.gbUCGlyph[0].unicode()); !radical.isEmpty())
+            field("radical", radical);
     field("English", rec.english);
     const QStringList lines = cardLines(row);
     if (!lines.isEmpty()) {
@@ -99,6 +104,14 @@ QJsonObject cardJson(int row)
     const gbDBrec &rec = gbDatabase[row];
     // From the stroke-order data; null when that file cannot be read.
     const int strokes = rec.gbUCGlyph.isEmpty() ? 0 : strokeCount(rec.gbUCGlyph.at(0).unicode());
+    // From the radical table; null when it cannot be read or lacks the hanzi.
+    QJsonValue radical, radicalChar, residual;
+    if (const auto radicals = radicalTable(); radicals && !rec.gbUCGlyph.isEmpty())
+        if (const RadicalOf r = radicals->of(rec.gbUCGlyph[0].unicode()); r.radical > 0) {
+            radical = r.radical;
+            radicalChar = radicals->cardForm(r);
+            residual = r.residual;
+        }
     return QJsonObject{
         {QStringLiteral("char"), rec.gbUCGlyph},
         {QStringLiteral("traditional"), rec.equbig5UCglpyh},
@@ -109,6 +122,9 @@ QJsonObject cardJson(int row)
         {QStringLiteral("fourCorner"), rec.fourcorner},
         {QStringLiteral("totalStrokes"), rec.totalstrokes.trimmed().toInt()},
         {QStringLiteral("strokeCount"), strokes >= 0 ? QJsonValue(strokes) : QJsonValue()},
+        {QStringLiteral("radical"), radical},
+        {QStringLiteral("radicalChar"), radicalChar},
+        {QStringLiteral("residualStrokes"), residual},
         {QStringLiteral("english"), rec.english},
         {QStringLiteral("lines"), QJsonArray::fromStringList(cardLines(row))},
     };

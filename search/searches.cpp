@@ -3,6 +3,7 @@
 #include "english_index.h"
 #include "lookup.h"
 #include "pinyin.h"
+#include "radicalsearch.h"
 #include "resultline.h"
 #include "tables.h"
 #include "text.h"
@@ -17,8 +18,14 @@ std::vector<int> searchRows(SearchMode mode, const QString &typed)
     case SearchMode::FourCorner: rows = commonestFirst(fourCornerRows(fourCornerPattern(typed))); break;
     // The index has ranked them already, commonness among its tie-breaks.
     case SearchMode::English: rows = englishIndex().search(typed); break;
+    case SearchMode::Radical: rows = radicalRows(typed); break;
     }
     return rows;
+}
+
+QString searchProblem(SearchMode mode, const QString &typed)
+{
+    return mode == SearchMode::Radical ? radicalSearchProblem(typed) : QString();
 }
 
 int searchCapacity(SearchMode mode)

@@ -134,7 +134,8 @@ void TestCli::lookupCard()
     const Run json = run({QStringLiteral("--lookup"), QStringLiteral("中"), QStringLiteral("--json")});
     const QJsonObject card = QJsonDocument::fromJson(json.out.toUtf8()).array().at(0).toObject();
     QCOMPARE(card.keys(), (QStringList{"char", "english", "fourCorner", "gb", "gbPosition", "lines", "pinyin",
-                                       "strokeCount", "totalStrokes", "traditional", "wubi"}));
+                                       "radical", "radicalChar", "residualStrokes", "strokeCount", "totalStrokes",
+                                       "traditional", "wubi"}));
     QCOMPARE(card["traditional"].toString(), QStringLiteral("中"));
     QCOMPARE(card["gb"].toString(), QStringLiteral("D6D0"));
     QCOMPARE(card["gbPosition"].toInt(), 3620); // (0xD6 - 0xB0) * 94 + (0xD0 - 0xA1) + 1
@@ -142,6 +143,9 @@ void TestCli::lookupCard()
     QVERIFY(card["totalStrokes"].isDouble());
     QCOMPARE(card["totalStrokes"].toInt(), 4);
     QCOMPARE(card["strokeCount"].toInt(), 4); // counted in the stroke-order data
+    QCOMPARE(card["radical"].toInt(), 2);       // 丨, and three strokes besides it
+    QCOMPARE(card["radicalChar"].toString(), QStringLiteral("丨"));
+    QCOMPARE(card["residualStrokes"].toInt(), 3);
     QVERIFY(card["english"].toString().contains(QStringLiteral("middle")));
 
     // Its own lines (headword 中) first, then the lines that hold it later.
@@ -157,6 +161,7 @@ void TestCli::lookupCard()
     // The text card shows the same fields and the same lines in that order.
     const Run plain = run({QStringLiteral("--lookup"), QStringLiteral("中")});
     for (const QString &shown : {QStringLiteral("D6D0"), QStringLiteral("position 3620"), QStringLiteral("zhong1, zhong4"),
+                                 QStringLiteral("radical      2 丨 +3"),
                                  card["fourCorner"].toString(), card["english"].toString()})
         QVERIFY2(plain.out.contains(shown), qPrintable(shown));
     QStringList shownLines;

@@ -13,6 +13,9 @@
 #include "text.h"
 #include "codepage.h"
 #include "words.h"
+#include "paths.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -34,6 +37,7 @@ const SearchKind kSearches[] = {
     {2, 22, "Wubi", "wubi", "wubi", SearchMode::Wubi},
     {3, 33, "FourCorner", "FourCorner", "fourcorner", SearchMode::FourCorner},
     {4, 44, "English", "English", "english", SearchMode::English},
+    {5, 55, "Radical", "radical", "radical", SearchMode::Radical},
 };
 
 const SearchKind *searchKind(std::uint8_t mode)
@@ -118,6 +122,7 @@ bool TForm1::runCommandWord()
         {"pinyin", [this] { setSearchMode(1); }},
         {"fourc", [this] { setSearchMode(3); }},
         {"english", [this] { enterEnglishMode(); }},
+        {"radical", [this] { setSearchMode(5); }},
         {"command", [this] { setSearchMode(0); }},
         {"help", [this] { showHelp(); edCommand->clear(); }},
         {"loaddb", [&] { setCaption(lbCommand, command); searchMode = 0; btInitDataClick(); }},
@@ -323,16 +328,22 @@ void TForm1::runSearch(std::uint8_t mode)
     foundCount = count;
     listResults(lines);
     // Words are listed from the word table; without it the list holds
-    // characters only, and the status says why.
+    // characters only. A damaged table is said beside the search; a missing
+    // one only on standard error, as for the frequency table.
     const bool wantsWords = k.search == SearchMode::English || (k.search == SearchMode::Pinyin && !isOneSyllable(typed));
-    const QString noWords = wantsWords && !words ? QStringLiteral(" (no words: %1)").arg(wordTableError()) : QString();
+    const QString noWords = wantsWords && !words && QFileInfo::exists(paths::dataFile(paths::words))
+                                ? QStringLiteral(" (no words: %1)").arg(wordTableError())
+                                : QString();
     if (count > 0) {
         setStatus(QStringLiteral("Found %1 %2").arg(QLatin1String(k.status)).arg(count) + noWords, false, !noWords.isEmpty());
         setMode(k.chooseMode,
                 QStringLiteral("Choose 1-%1, or type %2 to search again").arg(rows.size()).arg(QLatin1String(k.what)),
                 QStringLiteral("Number of a line"));
     } else {
-        if (noWords.isEmpty())
+        // A text that is no search of the mode says what the mode expects.
+        if (const QString problem = searchProblem(k.search, typed); !problem.isEmpty())
+            setStatus(problem, false, true);
+        else if (noWords.isEmpty())
             notFound(trimmed32(typed));
         else
             setStatus(QStringLiteral("Not found: «%1»").arg(trimmed32(typed)) + noWords, false, true);

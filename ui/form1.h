@@ -11,6 +11,7 @@
 #include "history.h"
 #include "wordsearch.h"
 #include <functional>
+#include <memory>
 #include <vector>
 
 class GbPageGrid;
@@ -18,6 +19,8 @@ class QMenu;
 class QSettings;
 class SpeechPlayer;
 class HandwritingPad;
+class RadicalChart;
+class RadicalTable;
 class MemoView;
 class StrokePanel;
 class StudyList;
@@ -117,6 +120,15 @@ public:
     QPushButton *btHandwriting = nullptr, *btEnglish = nullptr;
     HandwritingPad *handwritingPad = nullptr; // made on first use
     void buildFindControls(QWidget *card, QWidget *commandArea);
+
+    // The radical chart beside Draw, and the radical on the card
+    // (form1_radicals.cpp).
+    void btRadicalsClick();
+    QPushButton *btRadicals = nullptr;
+    QLabel *lbRadical = nullptr;
+    RadicalChart *radicalChart = nullptr; // made on first use
+    void buildRadicalControls(QWidget *card);
+    void showRadicalOnCard(const QString &glyph);
     QPoint padPlace(const QSize &pad) const;
     void buildStudyControls(QWidget *card, QWidget *topArea);
 
@@ -195,6 +207,12 @@ private:
     QStringList *m_startNotes = nullptr; // messages held back during start-up
     std::function<void()> m_whileLoading;
     std::vector<SearchHit> m_resultHits; // the last search's hits in list order, kept apart from the memo lines
+
+    // The radical table the card reads, asked for a moment after the first
+    // character is shown (form1_radicals.cpp).
+    std::shared_ptr<const RadicalTable> m_radicals;
+    bool m_radicalsAsked = false;
+    void takeRadicalTable();
 };
 
 // Sets a label's text and sizes the label to it.

@@ -260,6 +260,7 @@ void TForm1::buildControls()
     topBar->addWidget(btAbout);
 
     buildFindControls(card, cmd);
+    buildRadicalControls(card);
     auto *commandRow = new QHBoxLayout;
     commandRow->addWidget(btEnglish);
     commandRow->addWidget(edCommand, 1);
