@@ -47,6 +47,16 @@ struct Parser {
                             QStringLiteral("FILE")};
     QCommandLineOption wav{QStringLiteral("wav"), QStringLiteral("With --speak: the 16-bit PCM WAV file to write."),
                            QStringLiteral("FILE")};
+    QCommandLineOption study{
+        QStringLiteral("study"),
+        QStringLiteral("The study list: add TEXT..., remove TEXT..., list [--json], grade TEXT "
+                       "again|hard|good|easy [--at TIME], export FILE.tsv|FILE.apkg (for Anki), "
+                       "import FILE|hsk1..hsk6."),
+        QStringLiteral("ACTION")};
+    QCommandLineOption at{QStringLiteral("at"),
+                          QStringLiteral("With --study grade: when the review was done, in ISO 8601 "
+                                         "(2026-01-05T08:00:00Z, 2026-01-05T09:00+01:00; without an offset, local time)."),
+                          QStringLiteral("TIME")};
 
     Parser()
     {
@@ -56,14 +66,16 @@ struct Parser {
             "with exit code 0 when something was found, 1 when nothing was, 2 on bad\n"
             "arguments or data."));
         p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        p.addOptions({help, version, lookup, json, search, recognize, speak, read, wav});
-        p.addPositionalArgument(QStringLiteral("TEXT"), QStringLiteral("The text of --search."), QStringLiteral("[TEXT]"));
+        p.addOptions({help, version, lookup, json, search, recognize, speak, read, wav, study, at});
+        p.addPositionalArgument(QStringLiteral("TEXT"),
+                                QStringLiteral("The text of --search; the texts, grade or file of --study."),
+                                QStringLiteral("[TEXT...]"));
     }
 
     // Options that are answered in the terminal.
     std::vector<const QCommandLineOption *> terminalOptions() const
     {
-        return {&help, &version, &lookup, &json, &search, &recognize, &speak, &read, &wav};
+        return {&help, &version, &lookup, &json, &search, &recognize, &speak, &read, &wav, &study, &at};
     }
 };
 
@@ -129,12 +141,20 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
         return 0;
     }
     int commands = 0;
-    for (const QCommandLineOption *o : {&parser.lookup, &parser.search, &parser.recognize, &parser.speak, &parser.read})
+    for (const QCommandLineOption *o : {&parser.lookup, &parser.search, &parser.recognize, &parser.speak, &parser.read, &parser.study})
         commands += p.isSet(*o) ? 1 : 0;
     if (commands > 1)
-        return bad(err, QStringLiteral("give one of --lookup, --search, --recognize, --speak and --read at a time."));
+        return bad(err, QStringLiteral("give one of --lookup, --search, --recognize, --speak, --read and --study at a time."));
     const QStringList rest = p.positionalArguments();
     const bool json = p.isSet(parser.json);
+    if (p.isSet(parser.study)) {
+        if (p.isSet(parser.wav))
+            return bad(err, QStringLiteral("--wav goes with --speak."));
+        return cliStudy(p.value(parser.study), rest, json, p.isSet(parser.at) ? p.value(parser.at) : QString(), out,
+                        err);
+    }
+    if (p.isSet(parser.at))
+        return bad(err, QStringLiteral("--at goes with --study grade."));
     if (p.isSet(parser.search)) {
         if (rest.size() != 1)
             return bad(err, QStringLiteral("--search MODE takes one TEXT after it."));
@@ -145,7 +165,7 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     if (!rest.isEmpty())
         return bad(err, QStringLiteral("unexpected argument '%1'.").arg(rest[0]));
     if (json && !p.isSet(parser.lookup) && !p.isSet(parser.recognize) && !p.isSet(parser.read))
-        return bad(err, QStringLiteral("--json goes with --lookup, --search, --recognize or --read."));
+        return bad(err, QStringLiteral("--json goes with --lookup, --search, --recognize, --read or --study list."));
     if (p.isSet(parser.wav) && !p.isSet(parser.speak))
         return bad(err, QStringLiteral("--wav goes with --speak."));
     if (p.isSet(parser.lookup))

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <string>
 
 class QTextStream;
@@ -22,3 +23,7 @@ class Annotator;
 // segment (line ends, tabs and backslashes in TEXT escaped as \n, \r, \t,
 // \\), or one JSON array.
 std::string readOutput(const ReadText &read, const Annotator &annotator, bool json);
+// --study ACTION ARGS...: loads the tables itself where it needs them (add,
+// import); `at` is null when --at was not given.
+int cliStudy(const QString &action, const QStringList &args, bool json, const QString &at, QTextStream &out,
+             QTextStream &err);

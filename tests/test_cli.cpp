@@ -212,6 +212,7 @@ void TestCli::terminalOrWindow_data()
     QTest::newRow("none") << QStringList{} << false;
     QTest::newRow("the toolkit's own") << QStringList{"-platform", "offscreen", "-style", "Fusion"} << false;
     QTest::newRow("lookup") << QStringList{"--lookup", "中"} << true;
+    QTest::newRow("study") << QStringList{"--study", "add", "中", "学"} << true;
     QTest::newRow("version") << QStringList{"-v"} << true;
     QTest::newRow("unknown option") << QStringList{"--bogus"} << true;
     QTest::newRow("unknown beside the toolkit's") << QStringList{"-platform", "offscreen", "-x"} << true;

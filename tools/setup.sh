@@ -1,9 +1,10 @@
 # Shared by ./run and ./test: installs what is missing and builds.
 # Sourced, not run; expects the repository root as working directory.
 
-# Qt and a compiler; fonts of the kinds the windows ask for (Hei, Song, Kai,
-# Ming with the traditional forms, Liberation for the Latin faces).
-TAVREL_PACKAGES=(cmake g++ make qt6-base-dev pkg-config qt6-multimedia-dev libespeak-ng-dev espeak-ng-data
+# Qt and a compiler (with Qt's SQLite driver and SQLite's headers, for the
+# study list); fonts of the kinds the windows ask for (Hei, Song, Kai, Ming
+# with the traditional forms, Liberation for the Latin faces).
+TAVREL_PACKAGES=(cmake g++ make qt6-base-dev libqt6sql6-sqlite libsqlite3-dev pkg-config qt6-multimedia-dev libespeak-ng-dev espeak-ng-data
   libzinnia-dev tegaki-zinnia-simplified-chinese
   fonts-wqy-microhei fonts-arphic-gbsn00lp fonts-arphic-gkai00mp fonts-arphic-uming fonts-liberation)
 # The sources the data generator reads.

@@ -23,6 +23,8 @@ class RadicalChart;
 class RadicalTable;
 class MemoView;
 class StrokePanel;
+class StudyList;
+class StudyWindow;
 class TformEnlarge;
 class ReaderWindow;
 
@@ -137,6 +139,18 @@ public:
     QPushButton *btReader = nullptr;
     ReaderWindow *m_reader = nullptr;
     QPoint padPlace(const QSize &pad) const;
+    void buildStudyControls(QWidget *card, QWidget *topArea);
+
+    // The study list (form1_study.cpp): Study opens its window and says how
+    // many items are due; ☆ on the card and the memo's menu add to it.
+    void btStudyClick();
+    void btAddToStudyClick();
+    // Adds a character or word and says so on the status line; the other
+    // windows (the reader) ask for it too.
+    void addToStudy(const QString &text);
+    StudyList &studyList(); // made on first use; opens nothing
+    StudyWindow *studyWindow() const { return m_studyWindow; }
+    QPushButton *btStudy = nullptr, *btAddToStudy = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -193,6 +207,10 @@ private:
     History m_history;
     bool m_historyReady = false; // start-up over: record and remember
     bool m_movingInHistory = false;
+
+    void updateStudyButton();
+    StudyList *m_study = nullptr;
+    StudyWindow *m_studyWindow = nullptr;
 
     TformEnlarge *m_enlarge = nullptr;
     QStringList *m_startNotes = nullptr; // messages held back during start-up

@@ -249,11 +249,13 @@ void TForm1::buildControls()
     // Back and Forward lead the top bar, where a browser keeps them.
     btBack = button(side, "btBack", QStringLiteral("◀ Back"), 0, 0, 64, 25);
     btForward = button(side, "btForward", QStringLiteral("Forward ▶"), 0, 0, 76, 25);
+    buildStudyControls(card, side);
     auto *topBar = new QHBoxLayout;
     topBar->addWidget(btBack);
     topBar->addWidget(btForward);
     buildReaderControls(side);
     topBar->addWidget(btReader);
+    topBar->addWidget(btStudy);
     topBar->addStretch(1);
     topBar->addWidget(btReadCedic);
     topBar->addWidget(btDule);

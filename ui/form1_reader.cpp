@@ -1,5 +1,6 @@
 // The main window's part of the reader: a button and a shortcut open it,
-// and a word clicked there is shown on the card.
+// a word clicked there is shown on the card, and one its menu adds goes to
+// the study list.
 #include "form1.h"
 
 #include "readerwindow.h"
@@ -24,6 +25,7 @@ ReaderWindow *TForm1::readerForm()
         // Its tables are read when it first reads a text, not at start-up.
         m_reader = new ReaderWindow(this);
         connect(m_reader, &ReaderWindow::showTextRequested, this, &TForm1::showText);
+        connect(m_reader, &ReaderWindow::addToStudyRequested, this, &TForm1::addToStudy);
     }
     return m_reader;
 }

@@ -15,5 +15,14 @@ for f in gbdataenc.txt gbsort.gdx cedict.gb cedictenc.ucs strokes.dat ARPHICPL.T
         status=1
     fi
 done
-[ $status -eq 0 ] && echo "table/ matches a fresh build"
+# The review histories the scheduler's tests replay, from the reference
+# scheduler.
+if ! node "$root/tools/make-fsrs-cases" --out "$out/fsrs_reference.tsv" >/dev/null; then
+    echo "make-fsrs-cases failed"
+    status=1
+elif ! cmp "$root/tests/data/fsrs_reference.tsv" "$out/fsrs_reference.tsv"; then
+    echo "tests/data/fsrs_reference.tsv differs from a fresh build"
+    status=1
+fi
+[ $status -eq 0 ] && echo "table/ and tests/data/fsrs_reference.tsv match a fresh build"
 exit $status

@@ -1,0 +1,250 @@
+// tavrel --study ACTION ...: the study list from the terminal.
+#include "cli_commands.h"
+
+#include "ankiexport.h"
+#include "errors.h"
+#include "lexicon.h"
+#include "loadtables.h"
+#include "studyadd.h"
+#include "studystore.h"
+#include "studytime.h"
+#include "wordlist.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTextStream>
+
+namespace {
+
+std::int64_t now()
+{
+    return QDateTime::currentSecsSinceEpoch();
+}
+
+int bad(QTextStream &err, const QString &what)
+{
+    err << "tavrel: " << what << "\nTry 'tavrel --help'.\n";
+    return 2;
+}
+
+int failed(QTextStream &err, const QString &what)
+{
+    err << "tavrel: " << what << '\n';
+    return 2;
+}
+
+std::optional<fsrs::Grade> gradeOf(const QString &word)
+{
+    static const QStringList names{QStringLiteral("again"), QStringLiteral("hard"), QStringLiteral("good"),
+                                   QStringLiteral("easy")};
+    const QString w = word.trimmed().toLower();
+    const qsizetype i = names.indexOf(w);
+    if (i >= 0)
+        return fsrs::Grade(i + 1);
+    if (w.size() == 1 && w[0] >= u'1' && w[0] <= u'4')
+        return fsrs::Grade(w[0].unicode() - u'0');
+    return std::nullopt;
+}
+
+QString days(int n)
+{
+    return n == 1 ? QStringLiteral("1 day") : QStringLiteral("%1 days").arg(n);
+}
+
+QJsonValue orNull(bool isNull, const QJsonValue &v)
+{
+    return isNull ? QJsonValue(QJsonValue::Null) : v;
+}
+
+QJsonObject itemJson(const StudyItem &item)
+{
+    const fsrs::Card &c = item.card;
+    return QJsonObject{{QStringLiteral("text"), item.text},
+                       {QStringLiteral("pinyin"), item.pinyin},
+                       {QStringLiteral("english"), item.english},
+                       {QStringLiteral("hsk"), item.hsk},
+                       {QStringLiteral("state"), c.isNew ? QStringLiteral("new") : QStringLiteral("review")},
+                       {QStringLiteral("due"), orNull(c.isNew, utcText(c.due))},
+                       {QStringLiteral("stability"), orNull(c.isNew, c.stability)},
+                       {QStringLiteral("difficulty"), orNull(c.isNew, c.difficulty)},
+                       {QStringLiteral("reps"), c.reps},
+                       {QStringLiteral("lapses"), c.lapses},
+                       {QStringLiteral("lastReview"), orNull(c.isNew, utcText(c.lastReview))}};
+}
+
+// Says what an add or import did; 1 when something was not known.
+int report(const AddReport &r, const QString &notKnownPrefix, QTextStream &out, QTextStream &err)
+{
+    for (const QString &t : r.added)
+        out << "added " << t << '\n';
+    for (const QString &t : r.present)
+        out << t << " is already in the study list\n";
+    for (const QString &t : r.unknown)
+        err << "tavrel: " << notKnownPrefix << unknownReason(t) << "; not added\n";
+    return r.unknown.isEmpty() ? 0 : 1;
+}
+
+bool tablesLoaded(QTextStream &err)
+{
+    try {
+        loadTables();
+        return true;
+    } catch (const DataError &e) {
+        err << "tavrel: " << e.message() << '\n';
+        return false;
+    }
+}
+
+int add(const QStringList &texts, QTextStream &out, QTextStream &err)
+{
+    if (texts.isEmpty())
+        return bad(err, QStringLiteral("--study add needs the characters or words to add."));
+    if (!tablesLoaded(err))
+        return 2;
+    StudyStore store;
+    return report(addToStudy(store, texts, dictionaryItem, now()), QString(), out, err);
+}
+
+int remove(const QStringList &texts, QTextStream &out, QTextStream &err)
+{
+    if (texts.isEmpty())
+        return bad(err, QStringLiteral("--study remove needs the characters or words to remove."));
+    StudyStore store;
+    QStringList given;
+    for (const QString &t : texts)
+        given.append(studyText(t));
+    const std::vector<bool> removed = store.remove(given);
+    bool missing = false;
+    for (qsizetype i = 0; i < given.size(); ++i) {
+        if (removed[size_t(i)]) {
+            out << "removed " << given[i] << '\n';
+        } else {
+            err << "tavrel: " << given[i] << " is not in the study list\n";
+            missing = true;
+        }
+    }
+    return missing ? 2 : 0;
+}
+
+int list(bool json, QTextStream &out, QTextStream &err)
+{
+    StudyStore store;
+    const std::vector<StudyItem> items = store.items();
+    if (json) {
+        QJsonArray array;
+        for (const StudyItem &item : items)
+            array.append(itemJson(item));
+        out << QJsonDocument(array).toJson(QJsonDocument::Compact) << '\n';
+    } else {
+        for (const StudyItem &item : items)
+            out << item.text << '\t' << item.pinyin << '\t' << (item.isNew() ? QStringLiteral("new") : utcText(item.card.due))
+                << '\t' << item.english << '\n';
+    }
+    if (items.empty()) {
+        err << "tavrel: the study list is empty (" << store.path() << ")\n";
+        return 1;
+    }
+    return 0;
+}
+
+int grade(const QStringList &args, const QString &atText, QTextStream &out, QTextStream &err)
+{
+    if (args.size() != 2)
+        return bad(err, QStringLiteral("--study grade takes TEXT and one of again, hard, good and easy."));
+    const std::optional<fsrs::Grade> g = gradeOf(args[1]);
+    if (!g)
+        return bad(err, QStringLiteral("\"%1\" is not a grade: give again, hard, good or easy (or 1 to 4).").arg(args[1]));
+    std::int64_t at = now();
+    if (!atText.isNull()) {
+        QString why;
+        const auto t = parseStudyTime(atText, &why);
+        if (!t)
+            return bad(err, QStringLiteral("--at: %1.").arg(why));
+        at = *t;
+    }
+    StudyStore store;
+    const StudyItem item = store.grade(studyText(args[0]), *g, at);
+    out << item.text << ": next review " << utcText(item.card.due) << " (in " << days(item.card.scheduledDays)
+        << ")\n";
+    return 0;
+}
+
+int exportList(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    if (args.size() != 1)
+        return bad(err, QStringLiteral("--study export takes one FILE ending in .tsv or .apkg."));
+    StudyStore store;
+    const std::vector<StudyItem> items = store.items();
+    if (items.empty()) {
+        err << "tavrel: the study list is empty; nothing was written\n";
+        return 1;
+    }
+    exportForAnki(args[0], items, now());
+    out << "wrote " << items.size() << (items.size() == 1 ? " item to " : " items to ") << args[0] << '\n';
+    return 0;
+}
+
+int importList(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    if (args.size() != 1)
+        return bad(err, QStringLiteral("--study import takes one FILE, or hsk1 to hsk6."));
+    static const QRegularExpression hsk(QStringLiteral("^hsk([1-6])$"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = hsk.match(args[0]);
+    const int level = m.hasMatch() ? m.captured(1).toInt() : 0;
+    // The list is read before anything else, so that a bad file is said at once.
+    const std::vector<ListedWord> words = level ? hskWords(level) : readWordList(args[0]);
+    if (!tablesLoaded(err))
+        return 2;
+    QStringList texts;
+    QHash<QString, int> lineOf;
+    for (const ListedWord &w : words) {
+        texts.append(w.text);
+        lineOf.insert(w.text, w.line);
+    }
+    StudyStore store;
+    const AddReport r = addToStudy(store, texts, dictionaryItem, now(), level);
+    for (const QString &t : r.unknown)
+        err << "tavrel: " << (level ? QStringLiteral("HSK %1").arg(level) : args[0]) << " line " << lineOf.value(t)
+            << ": " << unknownReason(t) << "; not added\n";
+    out << "imported " << (level ? QStringLiteral("HSK %1").arg(level) : args[0]) << ": " << r.added.size()
+        << " added, " << r.present.size() << " already in the study list, " << r.unknown.size()
+        << " not in the dictionary\n";
+    return r.unknown.isEmpty() ? 0 : 1;
+}
+
+} // namespace
+
+int cliStudy(const QString &action, const QStringList &args, bool json, const QString &at, QTextStream &out,
+             QTextStream &err)
+{
+    const QString a = action.trimmed().toLower();
+    static const QStringList actions{QStringLiteral("add"), QStringLiteral("remove"), QStringLiteral("list"),
+                                     QStringLiteral("grade"), QStringLiteral("export"), QStringLiteral("import")};
+    if (!actions.contains(a))
+        return bad(err, QStringLiteral("unknown --study action \"%1\" (add, remove, list, grade, export or import).")
+                            .arg(action));
+    if (json && a != u"list")
+        return bad(err, QStringLiteral("--json goes with --study list."));
+    if (!at.isNull() && a != u"grade")
+        return bad(err, QStringLiteral("--at goes with --study grade."));
+    if (a == u"list" && !args.isEmpty())
+        return bad(err, QStringLiteral("--study list takes no TEXT."));
+    try {
+        if (a == u"add")
+            return add(args, out, err);
+        if (a == u"remove")
+            return remove(args, out, err);
+        if (a == u"list")
+            return list(json, out, err);
+        if (a == u"grade")
+            return grade(args, at, out, err);
+        if (a == u"export")
+            return exportList(args, out, err);
+        return importList(args, out, err);
+    } catch (const DataError &e) {
+        return failed(err, e.message());
+    }
+}

@@ -1,0 +1,92 @@
+// The study list with 10,000 items in a database of its own (a temporary
+// folder): adding one item, grading one, the count and next item the
+// windows ask for, reading the whole list, and opening the study window on
+// it. Run from the repository root with QT_QPA_PLATFORM=offscreen.
+#include "bench_util.h"
+
+#include "fonts.h"
+#include "studylist.h"
+#include "studywindow.h"
+
+#include <QApplication>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kItems = 10000;
+const std::int64_t kNow = 1767254400; // 2026-01-01T08:00:00Z
+
+std::optional<StudyItem> anything(const QString &text)
+{
+    StudyItem item;
+    item.text = text;
+    item.pinyin = QStringLiteral("xue2 xi2");
+    item.english = QStringLiteral("to learn; to study; the meaning of ") + text;
+    item.hsk = text.size() % 7;
+    return item;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    installFontSubstitutes();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("study.sqlite"));
+    bench::Table table;
+
+    // 10,000 items, a third of them graded at various times.
+    StudyList list(path);
+    std::int64_t now = kNow;
+    list.setClock([&now] { return now; });
+    {
+        std::vector<StudyItem> items;
+        for (int i = 0; i < kItems; ++i)
+            items.push_back(*anything(QStringLiteral("词%1").arg(i)));
+        list.store().add(items, kNow - 86400 * 30);
+        for (int i = 0; i < kItems; i += 3)
+            list.store().grade(QStringLiteral("词%1").arg(i), fsrs::Grade((i / 3) % 4 + 1), kNow - 86400 * (i % 20));
+    }
+    StudyStore &store = list.store();
+
+    int added = 0;
+    table.add(bench::measure("add one item to 10,000", 1, 20, 400, [&] {
+        store.add({*anything(QStringLiteral("新%1").arg(added++))}, now);
+    }));
+    int graded = 0;
+    table.add(bench::measure("grade one item of 10,000", 1, 20, 400, [&] {
+        now += 600;
+        store.grade(QStringLiteral("词%1").arg((graded++ * 7919) % kItems), fsrs::Grade(graded % 4 + 1), now);
+    }));
+    table.add(bench::measure("count due and find the next item", 1, 20, 400, [&] {
+        const StudyCounts c = store.counts(now, now - 3600);
+        const auto next = store.next(now, now - 3600);
+        if (c.items < kItems || !next)
+            std::abort();
+    }));
+    table.add(bench::measure("list all 10,000 items", 50, 3, 30, [&] {
+        if (store.items().size() < size_t(kItems))
+            std::abort();
+    }));
+
+    // The window: built, shown, its table filled and painted.
+    std::unique_ptr<StudyWindow> window;
+    table.add(bench::measure("open the study window on 10,000 items", 100, 3, 30,
+                             [&] {
+                                 window = std::make_unique<StudyWindow>(list);
+                                 window->show();
+                                 window->findChild<QTableView *>(QStringLiteral("studyTable"))->viewport()->repaint();
+                                 window->repaint();
+                             },
+                             [&](int) {
+                                 window.reset();
+                                 QApplication::processEvents();
+                             }));
+    window.reset();
+    table.add(bench::memoryRow("peak memory", "VmHWM", 150));
+    return table.print("Study list, 10,000 items") > 0 ? 1 : 0;
+}

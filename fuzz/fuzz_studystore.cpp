@@ -1,0 +1,47 @@
+// The study list's store on an arbitrary file in its place. The file is
+// either taken (read, then changed) or refused with a message naming it, and
+// a file refused is left byte for byte as it was.
+#include "errors.h"
+#include "studystore.h"
+
+#include "fuzz_util.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    static QCoreApplication app(*argc, *argv); // Qt's SQL drivers are plugins
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes = inputBytes(data, size);
+    const QString path = scratchFile(QStringLiteral("study.sqlite"), bytes);
+    const QString folder = QFileInfo(path).absolutePath();
+    for (const QString &log : {QStringLiteral("study.sqlite-wal"), QStringLiteral("study.sqlite-shm"),
+                               QStringLiteral("study.sqlite-journal")})
+        QFile::remove(QDir(folder).filePath(log));
+    bool refused = false;
+    {
+        StudyStore store(path);
+        try {
+            store.items();
+            StudyItem item;
+            item.text = QStringLiteral("学");
+            item.pinyin = QStringLiteral("xue2");
+            item.english = QStringLiteral("to study");
+            store.add({item}, 100);
+            FUZZ_CHECK(store.find(QStringLiteral("学")).has_value());
+        } catch (const DataError &e) {
+            FUZZ_CHECK(e.message().startsWith(path));
+            refused = e.message().contains(QStringLiteral("it is left as it is"));
+        }
+    }
+    if (refused) {
+        QFile f(path);
+        FUZZ_CHECK(f.open(QIODevice::ReadOnly) && f.readAll() == bytes);
+    }
+    return 0;
+}

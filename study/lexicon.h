@@ -1,0 +1,25 @@
+// Which characters and words can go on the study list, and what it shows of
+// them: a GB2312 character by its card (main reading, English), a word by
+// the word table. Anything else is not known and is reported, not added.
+#pragma once
+
+#include "studyitem.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+// The item for a text (blanks around it dropped), or nullopt when the
+// dictionary does not know it. Injected where a test wants a dictionary of
+// its own.
+using Lexicon = std::function<std::optional<StudyItem>(const QString &text)>;
+
+// The loaded tables (gbDatabase, and wordTable() for words and HSK levels).
+// A traditional character gives its simplified one.
+std::optional<StudyItem> dictionaryItem(const QString &text);
+
+// Why the dictionary does not know a text, for the message.
+QString unknownReason(const QString &text);
+
+// Blanks (ASCII and ideographic) around a typed text dropped.
+QString studyText(const QString &typed);

@@ -1,0 +1,21 @@
+// One entry of the study list: a character or word with what the learner is
+// shown of it, and its schedule.
+#pragma once
+
+#include "fsrs.h"
+
+#include <QString>
+#include <cstdint>
+
+struct StudyItem {
+    QString text;    // simplified hanzi: one character or a word
+    QString pinyin;  // tone numbers, syllables separated by a space: "xue2 xi2"
+    QString english;
+    int hsk = 0;     // HSK 2.0 level 1..6, 0 when in none
+    std::int64_t added = 0;        // seconds since 1970 UTC
+    std::int64_t firstReview = 0;  // 0 while new
+    fsrs::Card card;
+
+    bool isNew() const { return card.isNew; }
+    bool isDue(std::int64_t now) const { return !card.isNew && card.due <= now; }
+};

@@ -1,0 +1,267 @@
+// tavrel --study over the real tables, with a study list of its own in a
+// temporary $XDG_DATA_HOME: what each action prints and its exit code, and
+// the bad input and faults that end with exit code 2.
+#include "cli.h"
+#include "fixtures.h"
+#include "studystore.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+
+struct Run {
+    int code;
+    QString out, err;
+};
+
+Run run(const QStringList &arguments)
+{
+    Run r;
+    QTextStream out(&r.out), err(&r.err);
+    r.code = runCommandLine(QStringList{QStringLiteral("tavrel"), QStringLiteral("--study")} + arguments, out, err);
+    out.flush();
+    err.flush();
+    return r;
+}
+
+} // namespace
+
+class TestStudyCli : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+    void actions_data();
+    void actions();
+    void listAsJson();
+    void exports();
+    void importFile();
+    void importHsk();
+    void refusedList();
+    void lockedList();
+
+private:
+    QString listPath() const { return defaultStudyPath(); }
+    QString m_previous;
+    std::unique_ptr<QTemporaryDir> m_data;
+};
+
+void TestStudyCli::initTestCase()
+{
+    m_previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(QStringLiteral(TAVREL_SOURCE_DIR))); // its table/ holds the real data
+}
+
+void TestStudyCli::init()
+{
+    m_data = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_data->path()));
+    QCOMPARE(listPath(), m_data->filePath(QStringLiteral("tavrel/study.sqlite")));
+    setStudyBusyTimeout(5000);
+}
+
+void TestStudyCli::cleanupTestCase()
+{
+    QDir::setCurrent(m_previous);
+}
+
+void TestStudyCli::actions_data()
+{
+    // Each row runs its commands in turn on a fresh list; the last one's
+    // exit code and output are checked.
+    QTest::addColumn<QList<QStringList>>("commands");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    using L = QList<QStringList>;
+    QTest::newRow("add") << L{{"add", "学", "中"}} << 0 << "added 学\nadded 中\n" << "";
+    QTest::newRow("add, unknown refused, the rest added")
+        << L{{"add", "学", "x", "㐀"}, {"list"}} << 0 << "学\txue2\tnew\t" << "";
+    QTest::newRow("add with unknown: exit 1") << L{{"add", "x", "学"}} << 1 << "added 学\n"
+                                              << "x is not one of the 6763 GB2312 characters; not added";
+    QTest::newRow("add twice keeps one") << L{{"add", "学"}, {"add", "學", "学"}, {"list", "--json"}} << 0
+                                         << "\"text\":\"学\"" << "";
+    QTest::newRow("added again is said") << L{{"add", "学"}, {"add", "学"}} << 0 << "学 is already in the study list" << "";
+    QTest::newRow("remove") << L{{"add", "学", "中"}, {"remove", "中"}, {"list"}} << 0 << "学\txue2\tnew" << "";
+    QTest::newRow("remove what is not there") << L{{"add", "学"}, {"remove", "学", "猫"}} << 2 << "removed 学\n"
+                                              << "猫 is not in the study list";
+    QTest::newRow("list empty") << L{{"list"}} << 1 << "" << "the study list is empty";
+    QTest::newRow("grade") << L{{"add", "中"}, {"grade", "中", "good", "--at", "2026-01-01T08:00:00Z"}} << 0
+                           << "中: next review 2026-01-04T08:00:00Z (in 3 days)\n" << "";
+    QTest::newRow("grade by key, offset honoured")
+        << L{{"add", "中"}, {"grade", "中", "4", "--at", "2026-01-01T09:00:00+01:00"}} << 0
+        << "next review 2026-01-09T08:00:00Z (in 8 days)" << "";
+    QTest::newRow("grade not in the list") << L{{"grade", "中", "good"}} << 2 << "" << "中 is not in the study list";
+    QTest::newRow("grade earlier than the last review")
+        << L{{"add", "中"}, {"grade", "中", "good", "--at", "2026-01-02T08:00Z"}, {"grade", "中", "easy", "--at", "2026-01-01T08:00Z"}}
+        << 2 << "" << "中 was last reviewed at 2026-01-02T08:00:00Z; a grade cannot come before it";
+    QTest::newRow("unknown grade word") << L{{"add", "中"}, {"grade", "中", "great"}} << 2 << ""
+                                        << "\"great\" is not a grade: give again, hard, good or easy";
+    QTest::newRow("malformed time") << L{{"add", "中"}, {"grade", "中", "good", "--at", "2026-13-01T08:00Z"}} << 2 << ""
+                                    << "--at: \"2026-13-01T08:00Z\": there is no such date";
+    QTest::newRow("grade without its word") << L{{"grade", "中"}} << 2 << "" << "--study grade takes TEXT and one of";
+    QTest::newRow("unknown action") << L{{"learn", "中"}} << 2 << "" << "unknown --study action \"learn\"";
+    QTest::newRow("json beside add") << L{{"add", "中", "--json"}} << 2 << "" << "--json goes with --study list";
+    QTest::newRow("at beside list") << L{{"list", "--at", "2026-01-01T08:00Z"}} << 2 << "" << "--at goes with --study grade";
+    QTest::newRow("at without study") << L{} << 2 << "" << "--at goes with --study grade";
+    QTest::newRow("add nothing") << L{{"add"}} << 2 << "" << "--study add needs";
+    QTest::newRow("export without a file") << L{{"export"}} << 2 << "" << "--study export takes one FILE";
+    QTest::newRow("export an empty list") << L{{"export", "x.tsv"}} << 1 << "" << "the study list is empty; nothing was written";
+}
+
+void TestStudyCli::actions()
+{
+    QFETCH(QList<QStringList>, commands);
+    QFETCH(int, code);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    Run r{};
+    if (commands.isEmpty()) {
+        QTextStream o(&r.out), e(&r.err);
+        r.code = runCommandLine({"tavrel", "--at", "2026-01-01T08:00Z"}, o, e);
+        e.flush();
+    }
+    for (const QStringList &c : commands)
+        r = run(c);
+    QCOMPARE(r.code, code);
+    QVERIFY2(r.out.contains(out), qPrintable(r.out));
+    QVERIFY2(err.isEmpty() ? r.err.isEmpty() : r.err.contains(err), qPrintable(r.err));
+}
+
+void TestStudyCli::listAsJson()
+{
+    QCOMPARE(run({"add", "中", "学"}).code, 0);
+    QCOMPARE(run({"grade", "中", "good", "--at", "2026-01-01T08:00:00Z"}).code, 0);
+    const Run r = run({"list", "--json"});
+    QCOMPARE(r.code, 0);
+    const QJsonArray list = QJsonDocument::fromJson(r.out.toUtf8()).array();
+    QCOMPARE(list.size(), 2);
+    // The worked example: graded Good at 08:00 UTC, due three days on.
+    const QJsonObject graded = list[0].toObject();
+    QCOMPARE(graded["text"].toString(), QStringLiteral("中"));
+    QCOMPARE(graded["pinyin"].toString(), QStringLiteral("zhong1"));
+    QVERIFY(graded["english"].toString().contains(QStringLiteral("middle")));
+    QCOMPARE(graded["state"].toString(), QStringLiteral("review"));
+    QCOMPARE(graded["due"].toString(), QStringLiteral("2026-01-04T08:00:00Z"));
+    QCOMPARE(graded["lastReview"].toString(), QStringLiteral("2026-01-01T08:00:00Z"));
+    QCOMPARE(graded["stability"].toDouble(), 2.3065);
+    QCOMPARE(graded["difficulty"].toDouble(), 2.11810397); // printed at full precision
+    QCOMPARE(graded["reps"].toInt(), 1);
+    QCOMPARE(graded["lapses"].toInt(), 0);
+    const QJsonObject fresh = list[1].toObject();
+    QCOMPARE(fresh["text"].toString(), QStringLiteral("学"));
+    QCOMPARE(fresh["state"].toString(), QStringLiteral("new"));
+    for (const char *key : {"due", "stability", "difficulty", "lastReview"})
+        QVERIFY2(fresh[QLatin1String(key)].isNull(), key);
+    QCOMPARE(fresh["reps"].toInt(), 0);
+}
+
+void TestStudyCli::exports()
+{
+    QCOMPARE(run({"add", "学", "中"}).code, 0);
+    for (const QString name : {"list.tsv", "list.apkg"}) {
+        const QString file = m_data->filePath(name);
+        const Run r = run({"export", file});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, QStringLiteral("wrote 2 items to %1\n").arg(file));
+        QVERIFY(QFileInfo(file).size() > 0);
+    }
+    const Run bad = run({"export", m_data->filePath(QStringLiteral("list.pdf"))});
+    QCOMPARE(bad.code, 2);
+    QVERIFY(bad.err.contains("give a name ending in .tsv"));
+}
+
+void TestStudyCli::importFile()
+{
+    const QString file = m_data->filePath(QStringLiteral("words.txt"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("# my words\n学\txue2\n\n㐀\n中,zhong1\nabc\n学\n");
+    f.close();
+    QCOMPARE(run({"add", "中"}).code, 0);
+    const Run r = run({"import", file});
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.out, QStringLiteral("imported %1: 1 added, 1 already in the study list, 2 not in the dictionary\n").arg(file));
+    QVERIFY2(r.err.contains(QStringLiteral("%1 line 4: 㐀 is not one of the 6763").arg(file)) &&
+                 r.err.contains(QStringLiteral("%1 line 6: abc").arg(file)),
+             qPrintable(r.err));
+    QCOMPARE(run({"list"}).out.count(u'\n'), 2);
+
+    const Run missing = run({"import", m_data->filePath(QStringLiteral("none.txt"))});
+    QCOMPARE(missing.code, 2);
+    QVERIFY(missing.err.contains("none.txt: cannot open the file"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("学\n\xFF\xFE\xFD\n");
+    f.close();
+    const Run broken = run({"import", file});
+    QCOMPARE(broken.code, 2);
+    QVERIFY2(broken.err.contains(QStringLiteral("%1 line 2: not UTF-8 text; nothing was imported").arg(file)),
+             qPrintable(broken.err));
+}
+
+void TestStudyCli::importHsk()
+{
+    // The real tables, with an HSK list of a few lines beside them.
+    Workdir work;
+    for (const QString &name : QDir(QStringLiteral(TAVREL_SOURCE_DIR "/table")).entryList(QDir::Files))
+        QVERIFY(QFile::link(QStringLiteral(TAVREL_SOURCE_DIR "/table/") + name, work.path(QStringLiteral("table/") + name)));
+    QFile::remove(work.path(QStringLiteral("table/hsk.txt")));
+    work.write(QStringLiteral("table/hsk.txt"), "1\t爱\tai4\n1\t八\tba1\n3\t㐀\tqiu1\n3\t般\tban1\n3\t把\tba3\n");
+    QCOMPARE(run({"add", "把"}).code, 0);
+    const Run r = run({"import", "HSK3"});
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.out, QStringLiteral("imported HSK 3: 1 added, 1 already in the study list, 1 not in the dictionary\n"));
+    QVERIFY2(r.err.contains("HSK 3 line 3: 㐀 is not one of the 6763"), qPrintable(r.err));
+    const QJsonArray list = QJsonDocument::fromJson(run({"list", "--json"}).out.toUtf8()).array();
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(list[1].toObject()["text"].toString(), QStringLiteral("般"));
+    QCOMPARE(list[1].toObject()["hsk"].toInt(), 3);
+
+    QFile::remove(work.path(QStringLiteral("table/hsk.txt")));
+    const Run missing = run({"import", "hsk1"});
+    QCOMPARE(missing.code, 2);
+    QVERIFY2(missing.err.contains("table/hsk.txt: cannot open the file"), qPrintable(missing.err));
+}
+
+void TestStudyCli::refusedList()
+{
+    QDir().mkpath(QFileInfo(listPath()).absolutePath());
+    QFile f(listPath());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("my own notes, not a study list\n");
+    f.close();
+    for (const QStringList &c : {QStringList{"add", "学"}, QStringList{"list"}, QStringList{"grade", "学", "good"}}) {
+        const Run r = run(c);
+        QCOMPARE(r.code, 2);
+        QVERIFY2(r.err.contains(listPath() + QStringLiteral(" is not a Tavrel study list")), qPrintable(r.err));
+    }
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("my own notes, not a study list\n"));
+}
+
+void TestStudyCli::lockedList()
+{
+    QCOMPARE(run({"add", "学"}).code, 0);
+    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+    other.setDatabaseName(listPath());
+    QVERIFY(other.open());
+    QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN IMMEDIATE")));
+    setStudyBusyTimeout(200);
+    const Run r = run({"add", "中"});
+    QVERIFY(QSqlQuery(other).exec(QStringLiteral("ROLLBACK")));
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    QCOMPARE(r.code, 2);
+    QVERIFY2(r.err.contains("in use by another program"), qPrintable(r.err));
+    QCOMPARE(run({"list"}).out, QStringLiteral("学\txue2\tnew\tto learn; to study; to imitate\n"));
+}
+
+QTEST_GUILESS_MAIN(TestStudyCli)
+#include "test_studycli.moc"

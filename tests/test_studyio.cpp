@@ -1,0 +1,357 @@
+// What goes into and out of the study list: word lists and the HSK list,
+// times typed by the user, the dictionary's say on what is known, and the
+// exports for Anki read back.
+#include "ankiexport.h"
+#include "errors.h"
+#include "lexicon.h"
+#include "loadtables.h"
+#include "studyadd.h"
+#include "studytime.h"
+#include "wordlist.h"
+#include "zipwriter.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+#include <ctime>
+
+namespace {
+
+template <typename F>
+QString errorOf(F &&f)
+{
+    try {
+        f();
+    } catch (const DataError &e) {
+        return e.message();
+    }
+    return {};
+}
+
+QStringList textsOf(const std::vector<ListedWord> &words)
+{
+    QStringList texts;
+    for (const ListedWord &w : words)
+        texts.append(w.text);
+    return texts;
+}
+
+StudyItem item(const QString &text, const QString &pinyin, const QString &english, int hsk)
+{
+    StudyItem it;
+    it.text = text;
+    it.pinyin = pinyin;
+    it.english = english;
+    it.hsk = hsk;
+    return it;
+}
+
+// A zip's entries read the plain way, each checked against its CRC-32.
+std::map<QString, QByteArray> unzip(const QByteArray &zip)
+{
+    std::map<QString, QByteArray> entries;
+    auto u16 = [&zip](qsizetype at) { return quint16(quint8(zip[at]) | quint8(zip[at + 1]) << 8); };
+    auto u32 = [&](qsizetype at) { return quint32(u16(at)) | quint32(u16(at + 2)) << 16; };
+    const qsizetype end = zip.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (end < 0)
+        return entries;
+    qsizetype at = u32(end + 16);
+    for (int i = 0; i < u16(end + 10); ++i) {
+        if (u32(at) != 0x02014B50)
+            return {};
+        const quint32 size = u32(at + 20), nameLength = u16(at + 28), local = u32(at + 42);
+        const QString name = QString::fromUtf8(zip.mid(at + 46, nameLength));
+        const qsizetype data = local + 30 + u16(local + 26) + u16(local + 28);
+        const QByteArray bytes = zip.mid(data, size);
+        if (u16(at + 10) != 0 || crc32Of(bytes) != u32(at + 16))
+            return {};
+        entries[name] = bytes;
+        at += 46 + nameLength + u16(at + 30) + u16(at + 32);
+    }
+    return entries;
+}
+
+} // namespace
+
+class TestStudyIo : public QObject {
+    Q_OBJECT
+private slots:
+    void wordLists_data();
+    void wordLists();
+    void hskList_data();
+    void hskList();
+    void times_data();
+    void times();
+    void knownToTheDictionary_data();
+    void knownToTheDictionary();
+    void adding();
+    void ankiTextRoundTrip();
+    void ankiPackage();
+    void exportFaults();
+};
+
+void TestStudyIo::wordLists_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("one a line") << QByteArray("学\n中国\r\n人\n") << QStringList{"学", "中国", "人"} << "";
+    QTest::newRow("TSV and blanks") << QByteArray("  学习\txue2 xi2\tto study\n\n\t\n中国\tzhong1\n")
+                                    << QStringList{"学习", "中国"} << "";
+    QTest::newRow("CSV with quotes") << QByteArray("\"学习\",\"xue2, xi2\"\n中国,zhong1\n\"\"\"猫\"\"\"\n")
+                                     << QStringList{"学习", "中国", "\"猫\""} << "";
+    QTest::newRow("Anki header and comments") << QByteArray("#separator:tab\n#html:false\n# mine\n学\txué\n")
+                                              << QStringList{"学"} << "";
+    QTest::newRow("first word of a plain line") << QByteArray("学习 xue2 xi2 to study\n中国　China\n")
+                                                << QStringList{"学习", "中国"} << "";
+    QTest::newRow("each once, in first order") << QByteArray("人\n学\n人\n") << QStringList{"人", "学"} << "";
+    QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF学\n") << QStringList{"学"} << "";
+    QTest::newRow("UTF-16 with BOM") << QByteArray("\xFF\xFE\x66\x5B\x0A\x00\x2D\x4E\xFD\x56", 10)
+                                     << QStringList{"学", "中国"} << "";
+    QTest::newRow("empty") << QByteArray() << QStringList{} << "";
+    QTest::newRow("not UTF-8") << QByteArray("学\n中\xB9\xFA\n") << QStringList{} << "list.txt line 2: not UTF-8 text";
+    QTest::newRow("a NUL") << QByteArray("学\n\0\n", 5) << QStringList{} << "list.txt line 2: holds a NUL";
+    QTest::newRow("open quote") << QByteArray("学\n\"中国,zhong1\n") << QStringList{} << "list.txt line 2: the quote";
+}
+
+void TestStudyIo::wordLists()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, texts);
+    QFETCH(QString, error);
+    QString got;
+    const QString message = errorOf([&] { got = textsOf(parseWordList(bytes, QStringLiteral("list.txt"))).join(u'|'); });
+    QVERIFY2(error.isEmpty() ? message.isEmpty() : message.startsWith(error), qPrintable(message));
+    QCOMPARE(got, texts.join(u'|'));
+}
+
+void TestStudyIo::hskList_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("good") << QByteArray("1\t爱\tai4\n1\t八\tba1\n2\t吧\tba5\n6\t挨\tai2\n") << "";
+    QTest::newRow("two fields") << QByteArray("1\t爱\tai4\n1\t八\n") << "hsk.txt line 2: \"1\\x09八\" is not LEVEL";
+    QTest::newRow("level 7") << QByteArray("7\t爱\tai4\n") << "hsk.txt line 1: \"7\" is not an HSK level";
+    QTest::newRow("out of order") << QByteArray("2\t爱\tai4\n1\t八\tba1\n") << "hsk.txt line 2: level 1 comes after level 2";
+    QTest::newRow("no word") << QByteArray("1\t\tai4\n") << "hsk.txt line 1: \"\" is not a word";
+    QTest::newRow("empty") << QByteArray("\n") << "hsk.txt is empty";
+    QTest::newRow("not UTF-8") << QByteArray("1\t\xB0\xAE\tai4\n") << "hsk.txt is not UTF-8";
+}
+
+void TestStudyIo::hskList()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, error);
+    std::vector<HskWord> list;
+    const QString message = errorOf([&] { list = parseHskList(bytes, QStringLiteral("hsk.txt")); });
+    QVERIFY2(error.isEmpty() ? message.isEmpty() : message.startsWith(error), qPrintable(message));
+    if (error.isEmpty()) {
+        QCOMPARE(int(list.size()), 4);
+        QCOMPARE(list[2].level, 2);
+        QCOMPARE(list[2].simplified, QStringLiteral("吧"));
+        QCOMPARE(list[2].pinyin, QStringLiteral("ba5"));
+    }
+}
+
+void TestStudyIo::times_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("utc"); // empty when refused
+    QTest::addColumn<QString>("error");
+    QTest::newRow("Z") << "2026-01-05T08:00:00Z" << "2026-01-05T08:00:00Z" << "";
+    QTest::newRow("offset") << "2026-01-05T09:30+01:30" << "2026-01-05T08:00:00Z" << "";
+    QTest::newRow("negative offset, next UTC day") << "2026-01-05 23:15:10-0500" << "2026-01-06T04:15:10Z" << "";
+    QTest::newRow("hour offset, fraction dropped") << "2026-01-05T08:00:00.999+00" << "2026-01-05T08:00:00Z" << "";
+    QTest::newRow("local (TZ Asia/Tokyo)") << " 2026-01-05T17:00 " << "2026-01-05T08:00:00Z" << "";
+    QTest::newRow("leap day") << "2028-02-29T00:00Z" << "2028-02-29T00:00:00Z" << "";
+    QTest::newRow("no leap day") << "2026-02-29T00:00Z" << "" << "there is no such date";
+    QTest::newRow("hour 24") << "2026-01-05T24:00Z" << "" << "there is no such time";
+    QTest::newRow("date only") << "2026-01-05" << "" << "has no time of day";
+    QTest::newRow("words") << "yesterday" << "" << "is not a time in ISO 8601";
+    QTest::newRow("trailing text") << "2026-01-05T08:00Zx" << "" << "is not a time in ISO 8601";
+    QTest::newRow("offset too far") << "2026-01-05T08:00+19:00" << "" << "out of range";
+    QTest::newRow("empty") << "" << "" << "is not a time in ISO 8601";
+}
+
+void TestStudyIo::times()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, utc);
+    QFETCH(QString, error);
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Asia/Tokyo");
+    tzset();
+    QString why;
+    const auto t = parseStudyTime(text, &why);
+    zone.isNull() ? qunsetenv("TZ") : qputenv("TZ", zone);
+    tzset();
+    QCOMPARE(t ? utcText(*t) : QString(), utc);
+    QVERIFY2(error.isEmpty() ? why.isEmpty() : why.contains(error), qPrintable(why));
+}
+
+void TestStudyIo::knownToTheDictionary_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("text"); // empty when not known
+    QTest::addColumn<QString>("pinyin");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a character") << "学" << "学" << "xue2" << "";
+    QTest::newRow("blanks around") << "　中 " << "中" << "zhong1" << "";
+    QTest::newRow("traditional form") << "學" << "学" << "xue2" << "";
+    QTest::newRow("not GB2312") << "㐀" << "" << "" << "㐀 is not one of the 6763 GB2312 characters";
+    QTest::newRow("Latin") << "x" << "" << "" << "x is not one of the 6763";
+    QTest::newRow("nothing") << "  " << "" << "" << "an empty text";
+}
+
+void TestStudyIo::knownToTheDictionary()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, text);
+    QFETCH(QString, pinyin);
+    QFETCH(QString, reason);
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(QStringLiteral(TAVREL_SOURCE_DIR)));
+    loadTables();
+    const std::optional<StudyItem> got = dictionaryItem(typed);
+    QDir::setCurrent(previous);
+    QCOMPARE(got ? got->text : QString(), text);
+    if (got) {
+        QCOMPARE(got->pinyin, pinyin);
+        QVERIFY(!got->english.isEmpty());
+    } else {
+        QVERIFY2(unknownReason(typed).startsWith(reason), qPrintable(unknownReason(typed)));
+    }
+}
+
+void TestStudyIo::adding()
+{
+    QTemporaryDir dir;
+    StudyStore store(dir.filePath(QStringLiteral("study.sqlite")));
+    // A dictionary of four words; 學 is the traditional form of 学.
+    const Lexicon words = [](const QString &typed) -> std::optional<StudyItem> {
+        const QString t = studyText(typed) == u"學" ? QStringLiteral("学") : studyText(typed);
+        if (t == u"学")
+            return item(t, "xue2", "to study", 1);
+        if (t == u"中国" || t == u"人" || t == u"猫")
+            return item(t, "x", "y", 0);
+        return std::nullopt;
+    };
+    store.add({item("人", "ren2", "person", 1)}, 50);
+    QList<QStringList> batches;
+    const AddReport r = addToStudy(store, {"学", "?", "中国", "學", "人", "猫", "!"}, words, 100, 3,
+                                   [&](const QStringList &done) { batches.append(done); }, 2);
+    QCOMPARE(r.added, (QStringList{"学", "中国", "猫"}));
+    QCOMPARE(r.present, QStringList{"人"});
+    QCOMPARE(r.unknown, (QStringList{"?", "!"}));
+    QCOMPARE(batches, (QList<QStringList>{{"学", "中国"}, {"猫"}}));
+    // The list's level for words that have none of their own.
+    QCOMPARE(store.find(QStringLiteral("学"))->hsk, 1);
+    QCOMPARE(store.find(QStringLiteral("猫"))->hsk, 3);
+}
+
+void TestStudyIo::ankiTextRoundTrip()
+{
+    const std::vector<StudyItem> items{item("学习", "xue2 xi2", "to learn; to study", 1),
+                                       item("绿", "lv4", "green", 3),
+                                       item("引号", "yin3 hao4", "quotation mark \"\tand a tab", 0)};
+    const QByteArray text = ankiText(items);
+    const QList<QByteArray> lines = text.split('\n');
+    QCOMPARE(lines.mid(0, 4), (QList<QByteArray>{"#separator:tab", "#html:false", "#columns:Hanzi\tPinyin\tEnglish\tTags",
+                                                 "#tags column:4"}));
+    QCOMPARE(QString::fromUtf8(lines[4]), QStringLiteral("学习\txué xí\tto learn; to study\tHSK1"));
+    QCOMPARE(QString::fromUtf8(lines[5]), QStringLiteral("绿\tlǜ\tgreen\tHSK3"));
+    QCOMPARE(QString::fromUtf8(lines[6]), QStringLiteral("引号\tyǐn hào\t\"quotation mark \"\"\tand a tab\"\t"));
+    QCOMPARE(lines.size(), 8); // one note a line, each ended
+    // Read back as a word list it gives the same items.
+    QCOMPARE(textsOf(parseWordList(text, QStringLiteral("export.tsv"))), (QStringList{"学习", "绿", "引号"}));
+}
+
+void TestStudyIo::ankiPackage()
+{
+    std::vector<StudyItem> items{item("学习", "xue2 xi2", "to learn <and> study", 1), item("猫", "mao1", "cat", 0)};
+    const std::int64_t now = 1767254400; // 2026-01-01T08:00:00Z
+    items[0].card = fsrs::review(fsrs::Card{}, fsrs::Grade::Good, now - 86400); // due 2026-01-03
+    auto entries = unzip(::ankiPackage(items, now));
+    QCOMPARE(entries.size(), size_t(2));
+    QCOMPARE(entries[QStringLiteral("media")], QByteArray("{}"));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("collection.anki2"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(entries[QStringLiteral("collection.anki2")]);
+    f.close();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("anki"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
+        QVERIFY(q.exec(QStringLiteral("SELECT ver, crt, models, decks FROM col")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 11);
+        const qint64 crt = q.value(1).toLongLong();
+        const QJsonObject models = QJsonDocument::fromJson(q.value(2).toByteArray()).object();
+        QCOMPARE(models.size(), 1);
+        const QJsonObject model = models.begin()->toObject();
+        QStringList fields;
+        for (const QJsonValue &fld : model[QStringLiteral("flds")].toArray())
+            fields.append(fld[QStringLiteral("name")].toString());
+        QCOMPARE(fields, (QStringList{"Hanzi", "Pinyin", "English"}));
+        const qint64 deck = model[QStringLiteral("did")].toInteger();
+        QVERIFY(QJsonDocument::fromJson(q.value(3).toByteArray()).object().contains(QString::number(deck)));
+
+        // One note per item, its card in the deck: the graded one a review
+        // card due on its day, the new one new.
+        QVERIFY(q.exec(QStringLiteral("SELECT n.flds, n.sfld, n.tags, n.mid, c.did, c.type, c.queue, c.due, c.ivl, c.reps "
+                                      "FROM notes n JOIN cards c ON c.nid = n.id ORDER BY n.id")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("学习\x1fxué xí\x1fto learn &lt;and&gt; study"));
+        QCOMPARE(q.value(1).toString(), QStringLiteral("学习"));
+        QCOMPARE(q.value(2).toString(), QStringLiteral(" HSK1 "));
+        QCOMPARE(q.value(3).toLongLong(), model[QStringLiteral("id")].toInteger());
+        QCOMPARE(q.value(4).toLongLong(), deck);
+        QCOMPARE(q.value(5).toInt(), 2);
+        QCOMPARE(q.value(6).toInt(), 2);
+        QCOMPARE(crt + q.value(7).toLongLong() * 86400, 1767398400); // 2026-01-03
+        QCOMPARE(q.value(8).toInt(), 3);
+        QCOMPARE(q.value(9).toInt(), 1);
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("猫\x1fmāo\x1f" "cat"));
+        QCOMPARE(q.value(2).toString(), QString());
+        QCOMPARE(q.value(5).toInt(), 0);
+        QVERIFY(!q.next());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("anki"));
+}
+
+void TestStudyIo::exportFaults()
+{
+    QTemporaryDir dir;
+    const std::vector<StudyItem> items{item("学", "xue2", "to study", 1)};
+    const QString earlier = dir.filePath(QStringLiteral("list.tsv"));
+    exportForAnki(earlier, items, 0);
+    const QByteArray before = ankiText(items);
+    struct Case {
+        QString path, error;
+    };
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.tsv")));
+    QVERIFY(QFile::link(earlier, dir.filePath(QStringLiteral("link.apkg"))));
+    for (const Case &c : {Case{dir.filePath(QStringLiteral("list.csv")), "give a name ending in .tsv"},
+                          Case{dir.filePath(QStringLiteral("missing/list.apkg")), "cannot write the export"},
+                          Case{dir.filePath(QStringLiteral("folder.tsv")), "is a folder"},
+                          Case{dir.filePath(QStringLiteral("link.apkg")), "is a symbolic link"}}) {
+        const QString message = errorOf([&] { exportForAnki(c.path, {item("猫", "mao1", "cat", 0)}, 0); });
+        QVERIFY2(message.startsWith(c.path) && message.contains(c.error), qPrintable(message));
+    }
+    QFile f(earlier);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 2); // list.tsv and the link
+}
+
+QTEST_GUILESS_MAIN(TestStudyIo)
+#include "test_studyio.moc"

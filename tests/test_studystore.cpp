@@ -1,0 +1,469 @@
+// The study list's database: its changes, files it must refuse and leave as
+// they are, and what other processes and a failing disk do to it.
+#include "errors.h"
+#include "fixtures.h"
+#include "studyadd.h"
+#include "studystore.h"
+
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+#include <csignal>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+std::optional<StudyItem> known(const QString &text)
+{
+    if (text.startsWith(u'?'))
+        return std::nullopt;
+    StudyItem item;
+    item.text = text;
+    item.pinyin = QStringLiteral("pin1");
+    item.english = QStringLiteral("meaning of ") + text;
+    item.hsk = text.size() % 7;
+    return item;
+}
+
+std::vector<StudyItem> itemsOf(const QStringList &texts)
+{
+    std::vector<StudyItem> items;
+    for (const QString &t : texts)
+        items.push_back(*known(t));
+    return items;
+}
+
+QStringList textsOf(const std::vector<StudyItem> &items)
+{
+    QStringList texts;
+    for (const StudyItem &item : items)
+        texts.append(item.text);
+    return texts;
+}
+
+QStringList numbered(const QString &prefix, int count)
+{
+    QStringList texts;
+    for (int i = 0; i < count; ++i)
+        texts.append(prefix + QString::number(i));
+    return texts;
+}
+
+// The text of the DataError f throws, or "" when it throws none.
+template <typename F>
+QString errorOf(F &&f)
+{
+    try {
+        f();
+    } catch (const DataError &e) {
+        return e.message();
+    }
+    return {};
+}
+
+// SQLite's own verdict on a file, through a connection of its own.
+QString integrity(const QString &path)
+{
+    QString verdict;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("integrity"));
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next())
+                verdict = q.value(0).toString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("integrity"));
+    return verdict;
+}
+
+// A raw connection, for files made the way other programs make them.
+void runSql(const QString &path, const QStringList &statements)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        for (const QString &s : statements) {
+            QSqlQuery q(db);
+            QVERIFY2(q.exec(s), qPrintable(s));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+}
+
+// A small file system of its own (a tmpfs), when the tests may mount one
+// (as root with the right to); nothing otherwise.
+class SmallDisk {
+public:
+    SmallDisk(const QString &dir, const char *options)
+        : m_dir(QFile::encodeName(dir)), m_options(options)
+    {
+        m_mounted = ::geteuid() == 0 && ::mount("tmpfs", m_dir.constData(), "tmpfs", 0, m_options) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(m_dir.constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+    bool makeReadOnly()
+    {
+        return ::mount("tmpfs", m_dir.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, m_options) == 0;
+    }
+
+private:
+    QByteArray m_dir;
+    const char *m_options;
+    bool m_mounted;
+};
+
+enum class Bad { Text, Short, OtherProgram, OtherProgramWithLog, Newer, DamagedPage, CutShort, Folder };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Bad)
+
+class TestStudyStore : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void changes();
+    void nothingCreatedByReading();
+    void refusedFiles_data();
+    void refusedFiles();
+    void emptyFileIsTaken();
+    void twoProcessesAdding();
+    void killedDuringImport();
+    void lockedPastTheTimeout();
+    void readOnlyFolder();
+    void fullDisk();
+
+private:
+    QString path() const { return m_dir->filePath(QStringLiteral("tavrel/study.sqlite")); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestStudyStore::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    setStudyBusyTimeout(5000);
+}
+
+void TestStudyStore::changes()
+{
+    StudyStore store(path());
+    QCOMPARE(store.add(itemsOf({"学", "中国", "学"}), 100), (std::vector<bool>{true, true, false}));
+    QCOMPARE(store.add(itemsOf({"中国", "人"}), 200), (std::vector<bool>{false, true}));
+    QCOMPARE(textsOf(store.items()), (QStringList{"学", "中国", "人"}));
+    const StudyItem china = *store.find(QStringLiteral("中国"));
+    QCOMPARE(china.pinyin, QStringLiteral("pin1"));
+    QCOMPARE(china.english, QStringLiteral("meaning of 中国"));
+    QCOMPARE(china.hsk, 2);
+    QCOMPARE(china.added, 100);
+    QVERIFY(china.isNew());
+
+    // Grades keep the scheduler's card whole; graded items come first, by
+    // due time.
+    const std::int64_t t0 = 1767254400; // 2026-01-01T08:00:00Z
+    const StudyItem g = store.grade(QStringLiteral("人"), fsrs::Grade::Good, t0);
+    QCOMPARE(g.card, fsrs::review(fsrs::Card{}, fsrs::Grade::Good, t0));
+    QCOMPARE(store.find(QStringLiteral("人"))->card, g.card);
+    QCOMPARE(store.find(QStringLiteral("人"))->firstReview, t0);
+    store.grade(QStringLiteral("学"), fsrs::Grade::Easy, t0);
+    QCOMPARE(textsOf(store.items()), (QStringList{"人", "学", "中国"}));
+    // The same time again is allowed; an earlier one is not.
+    QVERIFY(errorOf([&] { store.grade(QStringLiteral("人"), fsrs::Grade::Hard, t0); }).isEmpty());
+    QVERIFY(errorOf([&] { store.grade(QStringLiteral("人"), fsrs::Grade::Good, t0 - 1); }).contains("cannot come before"));
+    QVERIFY(errorOf([&] { store.grade(QStringLiteral("猫"), fsrs::Grade::Good, t0); }).contains("猫 is not in the study list"));
+
+    // Due: 人 three days on; 中国 is new, within today's share.
+    StudyCounts c = store.counts(t0 + 3 * 86400, t0);
+    QCOMPARE(c.items, 3);
+    QCOMPARE(c.dueReviews, 1);
+    QCOMPARE(c.newItems, 1);
+    QCOMPARE(c.introducedToday, 2);
+    QCOMPARE(c.due(), 2);
+    QCOMPARE(store.next(t0 + 3 * 86400, t0)->text, QStringLiteral("人"));
+    QCOMPARE(store.next(t0 + 3600, t0)->text, QStringLiteral("中国"));
+
+    QCOMPARE(store.remove({"中国", "猫"}), (std::vector<bool>{true, false}));
+    QCOMPARE(textsOf(store.items()), (QStringList{"人", "学"}));
+    // A second store (another window, another process) sees the same list.
+    QCOMPARE(textsOf(StudyStore(path()).items()), (QStringList{"人", "学"}));
+
+    // Today's share of new items is kNewPerDay.
+    store.add(itemsOf(numbered(QStringLiteral("n"), 2 * kNewPerDay)), 300);
+    for (int i = 0; i < kNewPerDay - 2; ++i)
+        store.grade(QStringLiteral("n%1").arg(i), fsrs::Grade::Good, t0 + 60);
+    c = store.counts(t0 + 120, t0);
+    QCOMPARE(c.introducedToday, kNewPerDay);
+    QCOMPARE(c.due(), 0);
+    QVERIFY(!store.next(t0 + 120, t0));
+    QCOMPARE(store.counts(t0 + 86400, t0 + 86400).due(), kNewPerDay);
+}
+
+void TestStudyStore::nothingCreatedByReading()
+{
+    StudyStore store(path());
+    QVERIFY(store.items().empty());
+    QCOMPARE(store.counts(0, 0).items, 0);
+    QVERIFY(!store.find(QStringLiteral("学")));
+    QVERIFY(!store.next(0, 0));
+    QCOMPARE(store.remove({"学"}), std::vector<bool>{false});
+    QVERIFY(!QFileInfo::exists(path()));
+    QVERIFY(!QFileInfo::exists(QFileInfo(path()).absolutePath()));
+}
+
+void TestStudyStore::refusedFiles_data()
+{
+    QTest::addColumn<Bad>("bad");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a text file") << Bad::Text << "is not a Tavrel study list (it is not an SQLite database)";
+    QTest::newRow("a cut-off SQLite header") << Bad::Short << "is not a Tavrel study list (it is not an SQLite database)";
+    QTest::newRow("another program's database") << Bad::OtherProgram << "an SQLite database of another program";
+    QTest::newRow("another program's database with its log") << Bad::OtherProgramWithLog
+                                                              << "an SQLite database of another program";
+    QTest::newRow("a newer Tavrel's list") << Bad::Newer << "was written by a newer Tavrel";
+    QTest::newRow("a damaged page") << Bad::DamagedPage << "is damaged";
+    QTest::newRow("cut short") << Bad::CutShort << "is damaged";
+    QTest::newRow("a folder") << Bad::Folder << "is not a Tavrel study list (it is a folder)";
+}
+
+void TestStudyStore::refusedFiles()
+{
+    QFETCH(Bad, bad);
+    QFETCH(QString, message);
+    QDir().mkpath(QFileInfo(path()).absolutePath());
+    auto ourList = [this] {
+        StudyStore store(path());
+        store.add(itemsOf(numbered(QStringLiteral("word"), 2000)), 100);
+    };
+    auto patch = [this](qint64 at, const QByteArray &bytes, qint64 size = -1) {
+        QFile f(path());
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(at));
+        QCOMPARE(f.write(bytes), bytes.size());
+        if (size >= 0)
+            QVERIFY(f.resize(size));
+    };
+    switch (bad) {
+    case Bad::Text:
+        patch(0, "学\txue2\tto study\n中\tzhong1\tmiddle\n");
+        break;
+    case Bad::Short:
+        patch(0, QByteArray("SQLite format 3\0", 16));
+        break;
+    case Bad::OtherProgram:
+        runSql(path(), {"CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT)", "INSERT INTO notes (body) VALUES ('x')"});
+        break;
+    case Bad::OtherProgramWithLog: {
+        // Copied while its program had changes in the log only: opening it
+        // with SQLite would fold the log into it.
+        const QString elsewhere = m_dir->filePath(QStringLiteral("other.db"));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        db.setDatabaseName(elsewhere);
+        QVERIFY(db.open());
+        for (const char *s : {"PRAGMA journal_mode = WAL", "PRAGMA wal_autocheckpoint = 0", "CREATE TABLE t (x)",
+                              "INSERT INTO t VALUES (1)"})
+            QVERIFY(QSqlQuery(db).exec(QString::fromLatin1(s)));
+        QVERIFY(QFile::copy(elsewhere, path()));
+        QVERIFY(QFile::copy(elsewhere + QStringLiteral("-wal"), path() + QStringLiteral("-wal")));
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        QFile::remove(elsewhere);
+        break;
+    }
+    case Bad::Newer:
+        ourList();
+        runSql(path(), {"PRAGMA user_version = 99"});
+        break;
+    case Bad::DamagedPage:
+        ourList();
+        patch(4096 * 3, QByteArray(200, '\xA5'));
+        break;
+    case Bad::CutShort:
+        ourList();
+        patch(0, {}, QFileInfo(path()).size() / 2);
+        break;
+    case Bad::Folder:
+        QVERIFY(QDir().mkpath(path()));
+        break;
+    }
+    const QMap<QString, QByteArray> before = filesUnder(m_dir->path());
+
+    StudyStore store(path());
+    const QString added = errorOf([&] { store.add(itemsOf({"学"}), 100); });
+    QVERIFY2(added.startsWith(path()) && added.contains(message), qPrintable(added));
+    // Refused for good: nothing later reads or writes through it.
+    QCOMPARE(errorOf([&] { store.items(); }), added);
+    QCOMPARE(errorOf([&] { store.remove({"word1"}); }), added);
+    QCOMPARE(filesUnder(m_dir->path()), before);
+    // A fresh look refuses it too, for reading as well (a damaged page may
+    // lie where a read does not go).
+    if (bad != Bad::DamagedPage)
+        QVERIFY(errorOf([&] { StudyStore(path()).items(); }).contains(message));
+    QCOMPARE(filesUnder(m_dir->path()), before);
+}
+
+void TestStudyStore::emptyFileIsTaken()
+{
+    // A file another process has just created and not yet written.
+    QDir().mkpath(QFileInfo(path()).absolutePath());
+    QFile f(path());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    StudyStore store(path());
+    QVERIFY(store.items().empty());
+    QCOMPARE(store.add(itemsOf({"学"}), 100), std::vector<bool>{true});
+    QCOMPARE(textsOf(StudyStore(path()).items()), QStringList{"学"});
+}
+
+void TestStudyStore::twoProcessesAdding()
+{
+    // Both start on a list that does not exist yet, each adding 300 items in
+    // transactions of their own.
+    QProcess a, b;
+    a.start(QStringLiteral(STUDY_HELPER), {"add", path(), "a", "300"});
+    b.start(QStringLiteral(STUDY_HELPER), {"add", path(), "b", "300"});
+    for (QProcess *p : {&a, &b}) {
+        QVERIFY(p->waitForFinished(120000));
+        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, p->readAllStandardError().constData());
+    }
+    QStringList texts = textsOf(StudyStore(path()).items());
+    texts.sort();
+    QStringList expected = numbered(QStringLiteral("a"), 300) + numbered(QStringLiteral("b"), 300);
+    expected.sort();
+    QCOMPARE(texts, expected);
+    QCOMPARE(integrity(path()), QStringLiteral("ok"));
+}
+
+void TestStudyStore::killedDuringImport()
+{
+    QProcess p;
+    p.start(QStringLiteral(STUDY_HELPER), {"import", path(), "1000000"});
+    QVERIFY(p.waitForStarted());
+    int reported = 0;
+    while (reported < 500 && p.waitForReadyRead(30000))
+        while (p.canReadLine())
+            reported = QString::fromLatin1(p.readLine()).section(u' ', 1).toInt();
+    QVERIFY(reported >= 500);
+    ::kill(pid_t(p.processId()), SIGKILL);
+    QVERIFY(p.waitForFinished());
+    QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+    // What it said before it died is committed, whatever it was doing then.
+    for (const QByteArray &line : p.readAllStandardOutput().split('\n'))
+        if (line.startsWith("committed "))
+            reported = line.mid(10).toInt();
+
+    QCOMPARE(integrity(path()), QStringLiteral("ok"));
+    StudyStore store(path());
+    const QStringList texts = textsOf(store.items());
+    QVERIFY2(texts.size() >= reported && texts.size() < 1000000, qPrintable(QString::number(texts.size())));
+    // Whole transactions only, in order: the first N items, nothing else.
+    QCOMPARE(texts.size() % 10, 0);
+    QCOMPARE(texts, numbered(QStringLiteral("item"), int(texts.size())));
+    QCOMPARE(store.add(itemsOf({"学"}), 100), std::vector<bool>{true});
+}
+
+void TestStudyStore::lockedPastTheTimeout()
+{
+    StudyStore store(path());
+    store.add(itemsOf({"学"}), 100);
+    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+    other.setDatabaseName(path());
+    QVERIFY(other.open());
+    QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN IMMEDIATE")));
+    setStudyBusyTimeout(200);
+    StudyStore waiting(path());
+    const QString message = errorOf([&] { waiting.add(itemsOf({"中"}), 100); });
+    QVERIFY2(message.startsWith(path()) && message.contains("in use by another program") &&
+                 message.contains("nothing was changed"),
+             qPrintable(message));
+    // Reading goes on meanwhile; once the other lets go, the change goes in.
+    QCOMPARE(textsOf(waiting.items()), QStringList{"学"});
+    QVERIFY(QSqlQuery(other).exec(QStringLiteral("ROLLBACK")));
+    QCOMPARE(waiting.add(itemsOf({"中"}), 100), std::vector<bool>{true});
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    QCOMPARE(textsOf(store.items()), (QStringList{"学", "中"}));
+}
+
+void TestStudyStore::readOnlyFolder()
+{
+    const QString folder = QFileInfo(path()).absolutePath();
+    QVERIFY(QDir().mkpath(folder));
+    SmallDisk disk(folder, "size=1m");
+    if (::geteuid() == 0 && !disk.mounted())
+        QSKIP("running as root without the right to mount: no folder can be made read-only here");
+    StudyStore(path()).add(itemsOf({"学", "中"}), 100);
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/empty")));
+    if (disk.mounted())
+        QVERIFY(disk.makeReadOnly());
+    else
+        for (const QString &d : {folder, folder + QStringLiteral("/empty")})
+            QVERIFY(QFile::setPermissions(d, QFile::ReadOwner | QFile::ExeOwner));
+    const QMap<QString, QByteArray> before = filesUnder(folder);
+
+    // The list there is still read; a change says why it cannot be made.
+    StudyStore store(path());
+    QCOMPARE(textsOf(store.items()), (QStringList{"学", "中"}));
+    const QString message = errorOf([&] { store.add(itemsOf({"人"}), 100); });
+    QVERIFY2(message.startsWith(path()) && message.contains("nothing was changed"), qPrintable(message));
+    // A list that does not exist yet cannot be created there.
+    const QString nested = folder + QStringLiteral("/empty/tavrel/study.sqlite");
+    const QString created = errorOf([&] { StudyStore(nested).add(itemsOf({"人"}), 100); });
+    QVERIFY2(created.startsWith(nested) && created.contains("cannot create its folder"), qPrintable(created));
+    QCOMPARE(filesUnder(folder), before);
+    if (!disk.mounted())
+        for (const QString &d : {folder, folder + QStringLiteral("/empty")})
+            QFile::setPermissions(d, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void TestStudyStore::fullDisk()
+{
+    const QString folder = QFileInfo(path()).absolutePath();
+    QVERIFY(QDir().mkpath(folder));
+    SmallDisk disk(folder, "size=256k");
+    StudyStore store(path());
+    store.add(itemsOf({"学"}), 100);
+    // Without a small disk of its own, a limit on the size of the files
+    // this process writes stands in for it.
+    rlimit before {};
+    ::getrlimit(RLIMIT_FSIZE, &before);
+    const auto restore = qScopeGuard([&] {
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, SIG_DFL);
+    });
+    if (!disk.mounted()) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = before;
+        small.rlim_cur = 256 * 1024;
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+    }
+    int committed = 1;
+    const QString message = errorOf([&] {
+        addToStudy(store, numbered(QStringLiteral("word"), 100000), known, 100, 0,
+                   [&](const QStringList &done) { committed += int(done.size()); });
+    });
+    QVERIFY2(message.startsWith(path()) && message.contains("nothing was changed"), qPrintable(message));
+    QVERIFY(committed > 1);
+    if (disk.mounted())
+        QVERIFY2(message.contains("the disk is full"), qPrintable(message));
+    // Everything that was said to be done is there, and nothing else.
+    QCOMPARE(store.counts(0, 0).items, committed);
+    QCOMPARE(int(StudyStore(path()).items().size()), committed);
+    QCOMPARE(integrity(path()), QStringLiteral("ok"));
+}
+
+QTEST_GUILESS_MAIN(TestStudyStore)
+#include "test_studystore.moc"
