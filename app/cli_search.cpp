@@ -2,6 +2,7 @@
 // window lists them.
 #include "cli_commands.h"
 
+#include "pinyin.h"
 #include "resultline.h"
 #include "searches.h"
 #include "tables.h"
@@ -11,7 +12,7 @@
 #include <QJsonObject>
 #include <QTextStream>
 
-int cliSearch(const QString &mode, const QString &text, bool json, QTextStream &out, QTextStream &err)
+int cliSearch(const QString &mode, const QString &text, bool json, bool toneMarks, QTextStream &out, QTextStream &err)
 {
     const QString m = mode.toLower();
     SearchMode search;
@@ -36,14 +37,15 @@ int cliSearch(const QString &mode, const QString &text, bool json, QTextStream &
         QJsonArray list;
         for (int row : rows) {
             const gbDBrec &rec = gbDatabase[row];
+            const QString reading = rec.py.section(u'-', 0, 0);
             list.append(QJsonObject{{QStringLiteral("char"), rec.gbUCGlyph},
-                                    {QStringLiteral("pinyin"), rec.py.section(u'-', 0, 0)},
+                                    {QStringLiteral("pinyin"), toneMarks ? ::toneMarks(reading) : reading},
                                     {QStringLiteral("english"), rec.english}});
         }
         out << QJsonDocument(list).toJson(QJsonDocument::Compact) << '\n';
     } else {
         for (size_t k = 0; k < rows.size(); ++k)
-            out << resultLine(int(k + 1), rows[k]) << '\n';
+            out << resultLine(int(k + 1), rows[k], toneMarks) << '\n';
     }
     if (rows.empty())
         err << "No character found for \"" << text << "\" in mode " << m << '\n';

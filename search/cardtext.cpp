@@ -2,6 +2,7 @@
 
 #include "contains_index.h"
 #include "lookup_index.h"
+#include "pinyin.h"
 #include "strokes.h"
 #include "tables.h"
 
@@ -52,7 +53,7 @@ QStringList fieldItems(const QString &field)
     return items;
 }
 
-QStringList cardLines(int row)
+QStringList cardLines(int row, bool marks)
 {
     QStringList lines;
     const QString &own = gbCedictTable[row].explainWS;
@@ -63,10 +64,13 @@ QStringList cardLines(int row)
     const int room = kEntryListCapacity - int(lines.size());
     for (int entry : entriesContaining(LineText::Wide, gbDatabase[row].gbUCGlyph, room))
         lines.append(cedictEntries[entry].entryWS);
+    if (marks)
+        for (QString &line : lines)
+            line = bracketedToneMarks(line);
     return lines;
 }
 
-QString cardText(int row)
+QString cardText(int row, bool marks)
 {
     const gbDBrec &rec = gbDatabase[row];
     QString out;
@@ -78,12 +82,13 @@ QString cardText(int row)
         out += QStringLiteral(" (%1)").arg(rec.equbig5UCglpyh);
     out += u'\n';
     field("GB code", QStringLiteral("%1 (%2), position %3").arg(rec.gbcode, rec.gbcoord).arg(gbPosition(row)));
-    field("pinyin", fieldItems(rec.py).join(QStringLiteral(", ")));
+    const QStringList readings = fieldItems(marks ? toneMarks(rec.py) : rec.py);
+    field("pinyin", readings.join(QStringLiteral(", ")));
     field("wubi", fieldItems(rec.wubi).join(QStringLiteral(", ")));
     field("four-corner", rec.fourcorner);
     field("strokes", rec.totalstrokes.trimmed());
     field("English", rec.english);
-    const QStringList lines = cardLines(row);
+    const QStringList lines = cardLines(row, marks);
     if (!lines.isEmpty()) {
         out += u'\n';
         for (const QString &line : lines)
@@ -92,7 +97,7 @@ QString cardText(int row)
     return out;
 }
 
-QJsonObject cardJson(int row)
+QJsonObject cardJson(int row, bool marks)
 {
     const gbDBrec &rec = gbDatabase[row];
     // From the stroke-order data; null when that file cannot be read.
@@ -102,20 +107,20 @@ QJsonObject cardJson(int row)
         {QStringLiteral("traditional"), rec.equbig5UCglpyh},
         {QStringLiteral("gb"), rec.gbcode},
         {QStringLiteral("gbPosition"), gbPosition(row)},
-        {QStringLiteral("pinyin"), QJsonArray::fromStringList(fieldItems(rec.py))},
+        {QStringLiteral("pinyin"), QJsonArray::fromStringList(fieldItems(marks ? toneMarks(rec.py) : rec.py))},
         {QStringLiteral("wubi"), rec.wubi},
         {QStringLiteral("fourCorner"), rec.fourcorner},
         {QStringLiteral("totalStrokes"), rec.totalstrokes.trimmed().toInt()},
         {QStringLiteral("strokeCount"), strokes >= 0 ? QJsonValue(strokes) : QJsonValue()},
         {QStringLiteral("english"), rec.english},
-        {QStringLiteral("lines"), QJsonArray::fromStringList(cardLines(row))},
+        {QStringLiteral("lines"), QJsonArray::fromStringList(cardLines(row, marks))},
     };
 }
 
-QByteArray cardsJson(const std::vector<int> &rows)
+QByteArray cardsJson(const std::vector<int> &rows, bool marks)
 {
     QJsonArray all;
     for (int row : rows)
-        all.append(cardJson(row));
+        all.append(cardJson(row, marks));
     return QJsonDocument(all).toJson(QJsonDocument::Indented);
 }

@@ -16,8 +16,10 @@ std::vector<int> lookupRows(const QString &text);
 // Readings or codes of a "-"-joined field, in their order, without blanks.
 QStringList fieldItems(const QString &field);
 
-QStringList cardLines(int row);
-QString cardText(int row);
-QJsonObject cardJson(int row);
+// With toneMarks, every reading (the card's and those between the
+// brackets of the dictionary lines) is written with tone marks: "xué".
+QStringList cardLines(int row, bool toneMarks = false);
+QString cardText(int row, bool toneMarks = false);
+QJsonObject cardJson(int row, bool toneMarks = false);
 // One JSON array of cardJson for the rows, with a final line end.
-QByteArray cardsJson(const std::vector<int> &rows);
+QByteArray cardsJson(const std::vector<int> &rows, bool toneMarks = false);

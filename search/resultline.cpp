@@ -1,6 +1,7 @@
 #include "resultline.h"
 
 #include "frequency.h"
+#include "pinyin.h"
 #include "tables.h"
 
 #include <QStringList>
@@ -34,14 +35,16 @@ QString cutAtWord(const QString &text, int limit)
     return head + QChar(0x2026);
 }
 
-QString resultLine(int number, int row)
+QString resultLine(int number, int row, bool marks)
 {
     QString line = QString::number(number);
     if (!validRow(row))
         return line;
     const gbDBrec &rec = gbDatabase[row];
     // The main reading: all of the field when it holds one.
-    const QStringView reading = QStringView(rec.py).left(rec.py.indexOf(u'-'));
+    const QStringView numbered = QStringView(rec.py).left(rec.py.indexOf(u'-'));
+    const QString marked = marks ? toneMarks(numbered.toString()) : QString();
+    const QStringView reading = marks ? QStringView(marked) : numbered;
     const QString gloss = cutAtWord(rec.english, kGlossLength);
     line.reserve(line.size() + rec.gbUCGlyph.size() + reading.size() + gloss.size() + 3);
     for (QStringView part : {QStringView(rec.gbUCGlyph), reading, QStringView(gloss)})

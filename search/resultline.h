@@ -5,8 +5,9 @@
 #include <vector>
 
 // "3 学 xue2 learn; study": number, glyph, main reading, the start of the
-// gloss cut at a word boundary. row is a gbDatabase row.
-QString resultLine(int number, int row);
+// gloss cut at a word boundary. row is a gbDatabase row. With toneMarks the
+// reading is written "xué".
+QString resultLine(int number, int row, bool toneMarks = false);
 
 // Higher for a commoner character: its rank in the frequency table of the
 // data in use. Characters the table does not rank (or all, without the

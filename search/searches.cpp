@@ -7,6 +7,8 @@
 #include "tables.h"
 #include "text.h"
 
+#include <algorithm>
+
 std::vector<int> searchRows(SearchMode mode, const QString &typed)
 {
     std::vector<int> rows;
@@ -22,5 +24,7 @@ std::vector<int> searchRows(SearchMode mode, const QString &typed)
 
 int searchCapacity(SearchMode mode)
 {
-    return mode == SearchMode::FourCorner ? kFcCapacity : kEntryListCapacity;
+    // In four-corner mode four characters are a new code, so a choice has
+    // at most three digits: the list keeps no line it could not name.
+    return mode == SearchMode::FourCorner ? std::min(kFcCapacity, 999) : kEntryListCapacity;
 }

@@ -12,5 +12,6 @@ enum class SearchMode { Pinyin = 1, Wubi = 2, FourCorner = 3, English = 4 };
 // first. The lists keep the first searchCapacity of them.
 std::vector<int> searchRows(SearchMode mode, const QString &typed);
 
-// How many hits a search keeps for its choose step.
+// How many hits a search keeps for its choose step: 800, or 999 for a
+// four-corner code (a choice there has at most three digits).
 int searchCapacity(SearchMode mode);

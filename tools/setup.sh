@@ -2,10 +2,11 @@
 # Sourced, not run; expects the repository root as working directory.
 
 # Qt and a compiler; fonts of the kinds the windows ask for (Hei, Song, Kai,
-# Ming with the traditional forms, Liberation for the Latin faces).
+# Ming with the traditional forms, Liberation for the Latin faces, DejaVu
+# for the tone-marked letters Liberation lacks).
 TAVREL_PACKAGES=(cmake g++ make qt6-base-dev pkg-config qt6-multimedia-dev libespeak-ng-dev espeak-ng-data
   libzinnia-dev tegaki-zinnia-simplified-chinese
-  fonts-wqy-microhei fonts-arphic-gbsn00lp fonts-arphic-gkai00mp fonts-arphic-uming fonts-liberation)
+  fonts-wqy-microhei fonts-arphic-gbsn00lp fonts-arphic-gkai00mp fonts-arphic-uming fonts-liberation fonts-dejavu-core)
 # The sources the data generator reads.
 TAVREL_DATA_PACKAGES=(python3 unicode-data rime-data-wubi libopencc-data opencc rime-essay python3-jieba npm)
 # The checkers of the installed menu entry and AppStream data, and the

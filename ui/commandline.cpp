@@ -82,6 +82,39 @@ void TForm1::setMode(std::uint8_t mode, const QString &label, const QString &pro
     // The prompt is a placeholder, so the first key typed is the search.
     edCommand->clear();
     edCommand->setPlaceholderText(prompt);
+    if (btEnglish)
+        btEnglish->setChecked(mode == 4 || mode == 44);
+}
+
+void TForm1::enterChooseStep(std::uint8_t mode, int listed, int found)
+{
+    const SearchKind &k = *searchKind(mode);
+    // Every number the label offers can be typed (see choiceNumber).
+    const QString range = listed < found ? QStringLiteral("1-%1 (of %2 found)").arg(listed).arg(found)
+                                         : QStringLiteral("1-%1").arg(listed);
+    setMode(k.chooseMode, QStringLiteral("Choose %1, or type %2 to search again").arg(range, QLatin1String(k.what)),
+            QStringLiteral("Number of a line"));
+}
+
+bool TForm1::choosing() const
+{
+    const SearchKind *k = searchKind(searchMode);
+    return k && searchMode == k->chooseMode;
+}
+
+void TForm1::sayPlainMode()
+{
+    // A label about a search that found nothing no longer describes the last one.
+    if (const SearchKind *k = searchKind(searchMode); k && searchMode == k->mode)
+        setCaption(lbCommand, labelOf(*k));
+}
+
+void TForm1::leaveChooseStep()
+{
+    if (choosing())
+        setSearchMode(searchKind(searchMode)->mode);
+    else
+        sayPlainMode();
 }
 
 void TForm1::setSearchMode(std::uint8_t mode)
@@ -124,7 +157,7 @@ bool TForm1::runCommandWord()
     };
     for (const Word &w : words) {
         if (text.startsWith(QLatin1String(w.word))) {
-            Memo1->clear();
+            showMemoLines({});
             w.act();
             return true;
         }
@@ -160,18 +193,25 @@ void TForm1::ChooseResult()
         return;
     }
     if (*n == 0) {
-        Memo1->clear();
+        showMemoLines({});
         setSearchMode(k.mode);
         return;
     }
-    if (*n > int(m_resultRows.size())) {
+    if (!chooseNumber(*n)) {
         // The list stays, and so does the choose step.
         notFound(text);
         edCommand->selectAll();
-        return;
     }
-    showRow(m_resultRows[size_t(*n - 1)]);
-    setSearchMode(k.mode);
+}
+
+bool TForm1::chooseNumber(int n)
+{
+    const SearchKind *k = searchKind(searchMode);
+    if (!k || n < 1 || n > int(m_resultRows.size()))
+        return false;
+    showRow(m_resultRows[size_t(n - 1)]);
+    setSearchMode(k->mode);
+    return true;
 }
 
 void TForm1::showRow(int row)
@@ -194,14 +234,17 @@ void TForm1::GotoGlyph(const QString &glyph)
         return;
     }
     showRow(q.row);
-    if (q.isWord())
+    sayPlainMode();
+    if (q.isWord()) {
+        Myglyph->setText(q.text);
+        Myglyph->selectAll();
         putWordLinesFirst(q.text);
+    }
 }
 
 void TForm1::showText(const QString &text)
 {
-    if (const SearchKind *k = searchKind(searchMode); k && searchMode == k->chooseMode)
-        setSearchMode(k->mode);
+    leaveChooseStep();
     GotoGlyph(text);
 }
 
@@ -243,48 +286,33 @@ void TForm1::TntButton7Click()
     GotoGlyph(Myglyph->text());
 }
 
-void TForm1::listResults(const QStringList &lines)
-{
-    QFont f = Memo1->font();
-    f.setPointSize(18);
-    Memo1->setFont(f);
-    showMemoLines(lines);
-}
-
 void TForm1::runSearch(std::uint8_t mode)
 {
     const SearchKind &k = *searchKind(mode);
-    const QString typed = edCommand->text();
-    std::vector<int> rows = searchRows(k.search, typed);
+    const QString typed = trimmed32(edCommand->text());
+    std::vector<int> rows = searchRows(k.search, edCommand->text());
     const int count = int(rows.size());
-    if (int(rows.size()) > searchCapacity(k.search))
+    if (count == 0) {
+        // The memo keeps what it showed, and a list waiting to be chosen
+        // from stays so; the status line and the label say what was not found.
+        notFound(typed);
+        if (searchMode == k.chooseMode) {
+            edCommand->clear();
+            setCaption(lbCommand, QStringLiteral("Nothing found for «%1»; choose 1-%2, or type %3 to search again")
+                                      .arg(typed)
+                                      .arg(m_resultRows.size())
+                                      .arg(QLatin1String(k.what)));
+        } else {
+            setMode(k.mode, labelOf(k) + QStringLiteral(": nothing found for «%1»").arg(typed), promptOf(k));
+        }
+        return;
+    }
+    if (count > searchCapacity(k.search))
         rows.resize(size_t(searchCapacity(k.search)));
-    m_resultRows = rows;
-
-    // The lists the rest of the window reads: the memo's list for pinyin and
-    // wubi, fcIndex for four-corner.
-    for (auto &e : entryListWS)
-        e.clear();
-    for (FCRec &rec : fcIndex)
-        rec = FCRec{};
-    QStringList lines;
-    for (int n = 1; n <= int(rows.size()); ++n) {
-        const gbDBrec &rec = gbDatabase[rows[size_t(n - 1)]];
-        if (k.mode == 3)
-            fcIndex[n] = FCRec{rec.fourcorner, rec.gbUCGlyph};
-        else
-            entryListWS[n] = rec.gbUCGlyph;
-        lines.append(resultLine(n, rows[size_t(n - 1)]));
-    }
-    foundCount = count;
-    listResults(lines);
-    if (count > 0) {
-        setStatus(QStringLiteral("Found %1 %2").arg(QLatin1String(k.status)).arg(count));
-        setMode(k.chooseMode,
-                QStringLiteral("Choose 1-%1, or type %2 to search again").arg(rows.size()).arg(QLatin1String(k.what)),
-                QStringLiteral("Number of a line"));
-    } else {
-        notFound(trimmed32(typed));
-        setMode(k.mode, labelOf(k) + QStringLiteral(": nothing found for «%1»").arg(trimmed32(typed)), promptOf(k));
-    }
+    const int list = keepList(k.mode, std::move(rows), count);
+    showList(list);
+    // Back from a character chosen from it comes back to the list.
+    m_history.visit(gbIdx, list);
+    updateHistoryButtons();
+    setStatus(QStringLiteral("Found %1 %2").arg(QLatin1String(k.status)).arg(count));
 }

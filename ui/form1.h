@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+class CardPanel;
 class GbPageGrid;
 class QMenu;
 class QSettings;
@@ -96,10 +97,14 @@ public:
     MemoView *Memo1;
     GbPageGrid *CharsGrid;
     StrokePanel *strokePanel; // stroke order, on the big glyph's face
+    CardPanel *cardPanel;
     std::vector<QPushButton *> keypad; // the 43 keys of the on-screen keypad
 
     // Sound and history: Speak (Ctrl+R), Back (Alt+Left), Forward (Alt+Right).
     QPushButton *btSpeak, *btBack, *btForward;
+    // Pinyin with tone marks or numbers, everywhere (Ctrl+T); remembered.
+    QPushButton *btToneMarks;
+    void btToneMarksClick();
     void btSpeakClick();
     void btBackClick();
     void btForwardClick();
@@ -114,14 +119,15 @@ public:
     QPushButton *btHandwriting = nullptr, *btEnglish = nullptr;
     HandwritingPad *handwritingPad = nullptr; // made on first use
     void buildFindControls(QWidget *card, QWidget *commandArea);
-    QPoint padPlace(const QSize &pad) const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildControls();
+    void anchorCard();
     void setUpDiscoverability();
     void connectHandlers();
 
@@ -143,17 +149,36 @@ private:
     void guarded(const std::function<void()> &f);
     void stepTo(int newIdx);
     void showMemoLines(const QStringList &lines);
+    // The memo's label: which lines begin with the character, where those
+    // that contain it begin, and the page.
+    void updateMemoLabel();
     // Makes the current character's cell the grid's current cell.
     void markCurrentCell();
 
     // Command line.
     void setMode(std::uint8_t mode, const QString &label, const QString &prompt);
     void setSearchMode(std::uint8_t mode);
+    // The choose step after a search mode's search: its mode and label.
+    void enterChooseStep(std::uint8_t mode, int listed, int found);
     bool runCommandWord();
     void runSearch(std::uint8_t mode);
     void ChooseResult();
-    void listResults(const QStringList &lines);
     void notFound(const QString &text);
+    // Result lists (resultlists.cpp): kept, shown, chosen from by number or
+    // by a double-click or Enter on a line, and brought back by Back.
+    int keepList(std::uint8_t mode, std::vector<int> rows, int found);
+    void showList(int number);
+    void listResults(const std::vector<int> &rows);
+    bool chooseNumber(int n);
+    void memoLineActivated(int line);
+    bool choosing() const;
+    // Ends a choose step that other ways of showing a character leave
+    // behind, and a label about a search that found nothing.
+    void leaveChooseStep();
+    void sayPlainMode();
+    // Pinyin shown with tone marks or numbers, as the setting says.
+    void applyPinyinStyle();
+    QStringList shownMemoLines(const QStringList &lines) const;
     void showRow(int row);
     void putWordLinesFirst(const QString &word);
     void showHelp();
@@ -175,7 +200,18 @@ private:
     TformEnlarge *m_enlarge = nullptr;
     QStringList *m_startNotes = nullptr; // messages held back during start-up
     std::function<void()> m_whileLoading;
-    std::vector<int> m_resultRows; // the last search's hits in list order, kept apart from the memo lines
+    std::vector<int> m_resultRows; // the chosen-from list's hits in list order, kept apart from the memo lines
+    struct ResultList {
+        std::uint8_t mode = 0; // the search mode it came from
+        std::vector<int> rows; // in list order
+        int found = 0;         // all the search found, listed or not
+    };
+    std::vector<std::pair<int, ResultList>> m_lists; // the last few, by number
+    static constexpr size_t kKeptLists = 20;
+    int m_listCount = 0;  // lists made in this run: the last one's number
+    int m_listOnShow = 0; // the list the memo shows; 0 for dictionary lines
+    int m_ownLines = 0;   // the memo's lines that begin with the character
+    std::uint8_t m_modeBeforeEnglish = 1;
 };
 
 // Sets a label's text and sizes the label to it.

@@ -2,6 +2,7 @@
 #include "form1.h"
 
 #include "bandedstyle.h"
+#include "cardpanel.h"
 #include "fonts.h"
 #include "memoview.h"
 #include "pagegrid.h"
@@ -69,11 +70,10 @@ void TForm1::buildControls()
     setFont(pixelFont(QStringLiteral("Arial"), 11));
     setAutoFillBackground(true);
 
-    // The card and the grid keep their size and places; the command area
-    // and the memo beside them grow with the window.
-    auto *cardPanel = new QWidget(this);
-    cardPanel->setObjectName(QStringLiteral("cardPanel"));
-    cardPanel->setFixedSize(470, 500);
+    // The card's controls keep their places at its least size; as the
+    // window grows the big glyph grows with it (see anchorCard), and the
+    // command area and the memo beside it take the rest.
+    cardPanel = new CardPanel(this);
     QWidget *const card = cardPanel;
     auto *side = new QWidget(this);
     side->setObjectName(QStringLiteral("commandPanel"));
@@ -125,8 +125,12 @@ void TForm1::buildControls()
     TntEdit1 = edit(card, "TntEdit1", QString(), 176, 472, 57, 22);
     TntEdit1->setReadOnly(true);
     Label2 = label(card, "Label2", QStringLiteral("(Unicode Order $4E00=1)"), 43, 475);
-    lbGBnum = label(card, "lbGBnum", QString(), 280, 472);
+    // A box of its own, right-aligned against its label: four digits never
+    // run into "(GB Order from 6763)".
+    lbGBnum = label(card, "lbGBnum", QString(), 237, 472);
     withFont(lbGBnum, pixelFont(sans, 15));
+    lbGBnum->setGeometry(237, 472, 79, 20);
+    lbGBnum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label1 = label(card, "Label1", QStringLiteral("(GB Order from 6763)"), 319, 476);
 
     // 24 high on a 24-pixel pitch, so that neighbours do not overlap.
@@ -162,8 +166,9 @@ void TForm1::buildControls()
 
     QWidget *const cmd = side;
     lbCommand = label(cmd, "lbCommand", QStringLiteral("Command"), 0, 0);
+    lbCommand->setWordWrap(true); // a label about a search that found nothing runs long
     edCommand = edit(cmd, "edCommand", QString(), 0, 0, 329, 22);
-    edCommand->setMinimumWidth(200);
+    edCommand->setMinimumWidth(170);
     btRun = button(cmd, "btRun", QStringLiteral("Run"), 0, 0, 42, 22);
     TntLabel7 = label(cmd, "TntLabel7", QStringLiteral("English: "), 0, 0);
     TntEdit2 = edit(cmd, "TntEdit2", QString(), 0, 0, 377, 22);
@@ -175,6 +180,8 @@ void TForm1::buildControls()
     TntButton8 = button(cmd, "TntButton8", QStringLiteral("Apply"), 0, 0, 35, 25);
     TntButton8->hide();
     Label3 = label(cmd, "Label3", QStringLiteral("Dictionary Memo"), 0, 0);
+    // Says where the lines that contain the character begin; long, so it wraps.
+    Label3->setWordWrap(true);
 
     Memo1 = new MemoView(cmd);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -249,10 +256,14 @@ void TForm1::buildControls()
     // Back and Forward lead the top bar, where a browser keeps them.
     btBack = button(side, "btBack", QStringLiteral("◀ Back"), 0, 0, 64, 25);
     btForward = button(side, "btForward", QStringLiteral("Forward ▶"), 0, 0, 76, 25);
+    btToneMarks = button(side, "btToneMarks", QStringLiteral("mǎ"), 0, 0, 34, 25);
+    btToneMarks->setCheckable(true);
+    btToneMarks->setFixedSize(btToneMarks->size());
     auto *topBar = new QHBoxLayout;
     topBar->addWidget(btBack);
     topBar->addWidget(btForward);
     topBar->addStretch(1);
+    topBar->addWidget(btToneMarks);
     topBar->addWidget(btReadCedic);
     topBar->addWidget(btDule);
     topBar->addWidget(btAbout);
@@ -308,7 +319,7 @@ void TForm1::buildControls()
 
     auto *columns = new QHBoxLayout;
     columns->setSpacing(8);
-    columns->addWidget(cardPanel, 0, Qt::AlignTop);
+    columns->addWidget(cardPanel, 0);
     columns->addWidget(side, 1);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(4, 0, 8, 4);
@@ -319,4 +330,35 @@ void TForm1::buildControls()
 
     btSpeak = button(card, "btSpeak", QStringLiteral("Speak"), 316, 404, 42, 24);
     buildSoundAndHistoryControls();
+    anchorCard();
+}
+
+void TForm1::anchorCard()
+{
+    // The big glyph takes all the growth; what stands right of it or below
+    // it moves along; the page grid with its row keeps its size, centred.
+    using A = CardPanel::Anchor;
+    const A glyph{0, 0, 1, 1}, right{1, 0, 0, 0}, below{0, 1, 0, 0}, rightBelow{1, 1, 0, 0}, centred{0.5, 0, 0, 0};
+    const std::pair<QWidget *, A> anchors[] = {
+        {btHandwriting, right}, {Myglyph, right}, {TntButton7, right},
+        {TntButton5, centred}, {TntLabel1, centred}, {lbGBPage, centred}, {TntLabel2, centred}, {TntButton2, centred},
+        {CharsGrid, centred},
+        {TntLabel6, right}, {TntLabel4, right},
+        {btGB, glyph},
+        {btNext, right}, {TntButton1, right}, {TntButton9, right}, {TntButton3, right}, {btSpeak, right},
+        {TntLabel5, below}, {TntLabel3, below}, {Label2, below}, {TntEdit1, below},
+        {TntLabel11, rightBelow}, {FCornerLbl, rightBelow}, {lbGBnum, rightBelow}, {Label1, rightBelow},
+    };
+    for (const auto &[control, a] : anchors)
+        cardPanel->anchor(control, a);
+}
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The card grows as wide as it grows tall, so the glyph stays about
+    // square, taking at most half the width the window gains.
+    const int spare = width() - minimumSizeHint().width();
+    const int taller = cardPanel->height() - CardPanel::kLeastHeight;
+    cardPanel->setWantedGrowth(std::min(taller, spare / 2));
 }

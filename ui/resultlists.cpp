@@ -1,0 +1,103 @@
+// A search's result list in the memo: kept after a choice so that Back
+// brings it back, chosen from by number or by a double-click (or Enter) on
+// a line; and the pinyin the window shows, with tone marks or numbers.
+#include "form1.h"
+
+#include "memoview.h"
+#include "pinyin.h"
+#include "pinyinstyle.h"
+#include "resultline.h"
+#include "tables.h"
+
+#include <QSettings>
+
+int TForm1::keepList(std::uint8_t mode, std::vector<int> rows, int found)
+{
+    m_lists.push_back({++m_listCount, ResultList{mode, std::move(rows), found}});
+    if (m_lists.size() > kKeptLists)
+        m_lists.erase(m_lists.begin()); // Back then shows the character alone
+    return m_listCount;
+}
+
+void TForm1::showList(int number)
+{
+    const auto it = std::find_if(m_lists.begin(), m_lists.end(), [number](const auto &l) { return l.first == number; });
+    if (it == m_lists.end())
+        return;
+    const ResultList &list = it->second;
+    m_resultRows = list.rows;
+    // The lists the rest of the window reads: the memo's list for pinyin and
+    // wubi, fcIndex for four-corner.
+    for (auto &e : entryListWS)
+        e.clear();
+    for (FCRec &rec : fcIndex)
+        rec = FCRec{};
+    for (int n = 1; n <= int(list.rows.size()); ++n) {
+        const gbDBrec &rec = gbDatabase[list.rows[size_t(n - 1)]];
+        if (list.mode == 3)
+            fcIndex[n] = FCRec{rec.fourcorner, rec.gbUCGlyph};
+        else
+            entryListWS[n] = rec.gbUCGlyph;
+    }
+    foundCount = list.found;
+    listResults(list.rows);
+    m_listOnShow = number;
+    enterChooseStep(list.mode, int(list.rows.size()), list.found);
+}
+
+void TForm1::listResults(const std::vector<int> &rows)
+{
+    const bool marks = pinyinStyle().toneMarks();
+    QStringList lines, shown;
+    for (int n = 1; n <= int(rows.size()); ++n) {
+        lines.append(resultLine(n, rows[size_t(n - 1)]));
+        if (marks)
+            shown.append(resultLine(n, rows[size_t(n - 1)], true));
+    }
+    QFont f = Memo1->font();
+    f.setPointSize(18);
+    Memo1->setFont(f);
+    Memo1->setLines(lines, shown);
+    memoChanged = true;
+    setCaption(Label3, QStringLiteral("Search results: double-click a line, or type its number"));
+}
+
+void TForm1::memoLineActivated(int line)
+{
+    // A result line chosen as its number would be; dictionary lines stay
+    // as they are.
+    if (m_listOnShow != 0 && choosing())
+        chooseNumber(line + 1);
+}
+
+QStringList TForm1::shownMemoLines(const QStringList &lines) const
+{
+    if (!pinyinStyle().toneMarks())
+        return {};
+    QStringList shown;
+    shown.reserve(lines.size());
+    for (const QString &line : lines)
+        shown.append(bracketedToneMarks(line));
+    return shown;
+}
+
+void TForm1::btToneMarksClick()
+{
+    pinyinStyle().setToneMarks(!pinyinStyle().toneMarks());
+    m_settings->setValue(QStringLiteral("display/toneMarks"), pinyinStyle().toneMarks());
+}
+
+void TForm1::applyPinyinStyle()
+{
+    btToneMarks->setChecked(pinyinStyle().toneMarks());
+    if (dbIdx >= 1 && dbIdx <= kGbChars)
+        setCaption(TntLabel4, shownPinyin(gbDatabase[dbIdx].py));
+    if (m_listOnShow != 0) {
+        const int list = m_listOnShow;
+        listResults(m_resultRows);
+        m_listOnShow = list;
+    } else {
+        Memo1->setLines(Memo1->lines(), shownMemoLines(Memo1->lines()));
+        memoChanged = true;
+    }
+}
