@@ -198,9 +198,10 @@ void TestInstall::builtInsideAnotherProject()
     const QString resource = QString::fromUtf8(qrc.readAll());
     QVERIFY2(resource.contains(QStringLiteral("<file alias=\"README.md\">") + QStringLiteral(TAVREL_SOURCE_DIR "/README.md")),
              qPrintable(resource));
-    QFile cache(build.filePath(QStringLiteral("tavrel/CMakeFiles/tavrel_sound.dir/build.make")));
-    QVERIFY(cache.open(QIODevice::ReadOnly));
-    QVERIFY(cache.readAll().contains((build.filePath(QStringLiteral("tavrel/libtavrel_sound.so"))).toUtf8()));
+    // The make rules name it relative to the outer build folder.
+    QFile rules(build.filePath(QStringLiteral("tavrel/CMakeFiles/tavrel_sound.dir/build.make")));
+    QVERIFY(rules.open(QIODevice::ReadOnly));
+    QVERIFY(rules.readAll().contains("\ntavrel/libtavrel_sound.so: "));
 }
 
 #include "test_install.moc"

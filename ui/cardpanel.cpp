@@ -22,18 +22,18 @@ QPoint CardPanel::leastPlace(const QWidget *control) const
     return control->pos();
 }
 
-void CardPanel::setWantedGrowth(int extraWidth)
+void CardPanel::setGrowth(int growth)
 {
-    extraWidth = std::max(0, extraWidth);
-    if (extraWidth == m_growth)
+    growth = std::max(0, growth);
+    if (growth == m_growth)
         return;
-    m_growth = extraWidth;
+    m_growth = growth;
     updateGeometry();
 }
 
 QSize CardPanel::sizeHint() const
 {
-    return {kLeastWidth + m_growth, kLeastHeight};
+    return {kLeastWidth + m_growth, kLeastHeight + m_growth};
 }
 
 QSize CardPanel::minimumSizeHint() const

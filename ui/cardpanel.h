@@ -1,7 +1,8 @@
 // The card's panel. Its controls sit where the layout puts them at the
-// panel's least size; as the window grows, each follows by its anchor, so
-// that the big glyph with its stroke view grows while the page grid keeps
-// its size (as a form designer's anchors do).
+// panel's least size; as the window grows, the panel grows as much in width
+// as in height and each control follows by its anchor, so that the big
+// glyph with its stroke view grows while the page grid keeps its size (as a
+// form designer's anchors do).
 #pragma once
 
 #include <QPointer>
@@ -27,10 +28,10 @@ public:
     // Where an anchored control sits at the least size.
     QPoint leastPlace(const QWidget *control) const;
 
-    // The width the panel would like beyond its least: the window gives it
-    // as much as the card gains in height, up to what it can spare.
-    void setWantedGrowth(int extraWidth);
-    int wantedGrowth() const { return m_growth; }
+    // How much wider and taller than its least size the panel would like
+    // to be: the window gives it what it can spare.
+    void setGrowth(int growth);
+    int growth() const { return m_growth; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -319,7 +319,7 @@ void TForm1::buildControls()
 
     auto *columns = new QHBoxLayout;
     columns->setSpacing(8);
-    columns->addWidget(cardPanel, 0);
+    columns->addWidget(cardPanel, 0, Qt::AlignTop);
     columns->addWidget(side, 1);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(4, 0, 8, 4);
@@ -356,9 +356,10 @@ void TForm1::anchorCard()
 void TForm1::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    // The card grows as wide as it grows tall, so the glyph stays about
-    // square, taking at most half the width the window gains.
+    // The card grows as wide as it grows tall, so that the glyph stays
+    // square, as far as the column's height allows and taking at most half
+    // the width the window gains.
     const int spare = width() - minimumSizeHint().width();
-    const int taller = cardPanel->height() - CardPanel::kLeastHeight;
-    cardPanel->setWantedGrowth(std::min(taller, spare / 2));
+    const int taller = findChild<QWidget *>(QStringLiteral("commandPanel"))->height() - CardPanel::kLeastHeight;
+    cardPanel->setGrowth(std::min(taller, spare / 2));
 }
