@@ -127,8 +127,10 @@ QString namedDataFolder()
 
 QStringList tableFoldersTried()
 {
-    if (!namedDataFolder().isEmpty())
-        return {namedRoot(namedDataFolder()).table};
+    if (const QString named = namedDataFolder(); !named.isEmpty()) {
+        const QString clean = QDir::cleanPath(QDir(named).absolutePath());
+        return {clean, clean + u'/' + kTable};
+    }
     QStringList tried{absolute(kTable)};
     for (const Root &r : otherRoots())
         tried.append(r.table);

@@ -22,10 +22,10 @@ inline const QString memoDir = QStringLiteral("chid");
 void setDataFolder(const QString &folder);
 QString namedDataFolder();
 
-// The table folders tried, absolute, in order: the named folder alone when
-// there is one; else below the working folder, next to the program (and
-// its parent, the source tree seen from a build folder), the installed data
-// folder, then each of $XDG_DATA_DIRS.
+// The table folders tried, absolute, in order: the named folder and its
+// table/ when one is named; else below the working folder, next to the
+// program (and its parent, the source tree seen from a build folder), the
+// installed data folder, then each of $XDG_DATA_DIRS.
 QStringList tableFoldersTried();
 
 // The data root in use, the folder that holds the table folder: "" for the

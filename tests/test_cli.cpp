@@ -168,7 +168,7 @@ void TestCli::arguments_data()
                                        << "Data: " TAVREL_SOURCE_DIR "/table\n" << "";
     QTest::newRow("data folder holding table/") << QStringList{"--data-dir", TAVREL_SOURCE_DIR, "中"} << 0 << "D6D0" << "";
     QTest::newRow("data folder without data") << QStringList{"--data-dir", "/nonexistent/tavrel", "中"} << 2 << ""
-                                              << "Tried these folders:\n/nonexistent/tavrel/table";
+                                              << "Tried these folders:\n/nonexistent/tavrel\n/nonexistent/tavrel/table";
     QTest::newRow("json alone") << QStringList{"--json"} << 2 << "" << "--json goes with";
     QTest::newRow("wav alone") << QStringList{"--wav", "x.wav"} << 2 << "" << "--wav goes with --speak";
     QTest::newRow("two commands") << QStringList{"--lookup", "中", "--speak", "中"} << 2 << "" << "one of --lookup";

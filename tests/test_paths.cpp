@@ -150,7 +150,7 @@ void TestPaths::namedFolder()
     else
         qputenv("TAVREL_DATA_DIR", folder.toLocal8Bit());
     QCOMPARE(paths::namedDataFolder(), folder);
-    QCOMPARE(paths::tableFoldersTried().size(), 1);
+    QCOMPARE(paths::tableFoldersTried(), (QStringList{folder, folder + QStringLiteral("/table")}));
     if (table.isEmpty()) {
         QVERIFY(!paths::dataFound());
         const QString message = paths::noDataMessage();

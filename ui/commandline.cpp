@@ -295,6 +295,7 @@ void TForm1::runSearch(std::uint8_t mode)
     if (count == 0) {
         // The memo keeps what it showed, and a list waiting to be chosen
         // from stays so; the status line and the label say what was not found.
+        foundCount = 0;
         notFound(typed);
         if (searchMode == k.chooseMode) {
             edCommand->clear();

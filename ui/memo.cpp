@@ -15,7 +15,7 @@ void TForm1::updateMemoLabel()
 {
     const QString glyph = dbIdx >= 1 && dbIdx <= kGbChars ? gbDatabase[dbIdx].gbUCGlyph : QString();
     if (m_ownLines == 0 || entryCount == 0) {
-        setCaption(Label3, QStringLiteral("Dictionary Memo: no line begins with %1").arg(glyph));
+        Label3->setText(QStringLiteral("Dictionary Memo: no line begins with %1").arg(glyph));
         return;
     }
     const int pages = (entryCount + memoPageSize - 1) / memoPageSize;
@@ -30,7 +30,7 @@ void TForm1::updateMemoLabel()
         if (page > 1)
             text += QStringLiteral(", from page %1 (DN)").arg(page);
     }
-    setCaption(Label3, text);
+    Label3->setText(text); // the layout sizes it
 }
 
 QStringList TForm1::memoLines() const

@@ -59,7 +59,7 @@ void TForm1::listResults(const std::vector<int> &rows)
     Memo1->setFont(f);
     Memo1->setLines(lines, shown);
     memoChanged = true;
-    setCaption(Label3, QStringLiteral("Search results: double-click a line, or type its number"));
+    Label3->setText(QStringLiteral("Search results: double-click a line, or type its number"));
 }
 
 void TForm1::memoLineActivated(int line)
