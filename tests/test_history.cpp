@@ -71,6 +71,10 @@ void TestHistory::moves_data()
     QTest::newRow("forward past the end") << u"1 2 < > >"_qs << 2 << false << u"1"_qs;
     QTest::newRow("new after back") << u"1 2 3 < 4"_qs << 4 << false << u"2 1"_qs;
     QTest::newRow("same after back") << u"1 2 3 < 2"_qs << 2 << true << u"1"_qs;
+    // "p:l" is character p with result list l on show.
+    QTest::newRow("a list on a card") << u"1 1:7 2"_qs << 2 << false << u"1:7 1"_qs;
+    QTest::newRow("the list shown again") << u"1 1:7 1:7"_qs << 1 << false << u"1"_qs;
+    QTest::newRow("another list") << u"1:7 1:8"_qs << 1 << false << u"1:7"_qs;
 }
 
 void TestHistory::moves()
@@ -81,12 +85,14 @@ void TestHistory::moves()
     QFETCH(QString, behind);
     History h;
     for (const QString &m : moves.split(u' '))
-        m == u"<" ? void(h.back()) : m == u">" ? void(h.forward()) : h.visit(m.toInt());
+        m == u"<" ? void(h.back()) : m == u">" ? void(h.forward()) : h.visit(m.section(u':', 0, 0).toInt(), m.section(u':', 1).toInt());
     QCOMPARE(h.current(), current);
     QCOMPARE(h.canGoForward(), canForward);
     QStringList back;
-    while (h.canGoBack())
-        back.append(QString::number(h.back()));
+    while (h.canGoBack()) {
+        const int position = h.back();
+        back.append(h.currentList() ? QStringLiteral("%1:%2").arg(position).arg(h.currentList()) : QString::number(position));
+    }
     QCOMPARE(back.join(u' '), behind);
     QCOMPARE(h.back(), 0);
 }

@@ -504,7 +504,7 @@ void TestSearch::choose()
         QCOMPARE(card(), cardOf(8));
         QCOMPARE(m_form->Memo1->toPlainText(), list);
         QCOMPARE(alert(), QStringLiteral("Not found: «%1»").arg(typed));
-        QCOMPARE(state(), QStringLiteral("11|Nothing found for «%1»; choose 1-5, or type pinyin to search again|").arg(typed));
+        QCOMPARE(state(), QStringLiteral("11|«%1»: nothing found; choose 1-5 or type pinyin|").arg(typed));
         run(QStringLiteral("2"));
         QCOMPARE(card(), cardOf(ordered(hits)[1]));
     }
@@ -665,7 +665,7 @@ void TestSearch::nothingFound_data()
     QTest::addColumn<QString>("label");
     QTest::newRow("search mode") << false << QString() << "Search Mode Pinyin: nothing found for «zzz»";
     QTest::newRow("search mode, then a glyph") << false << "glyph" << "Search Mode Pinyin";
-    QTest::newRow("choose step") << true << QString() << "Nothing found for «zzz»; choose 1-5, or type pinyin to search again";
+    QTest::newRow("choose step") << true << QString() << "«zzz»: nothing found; choose 1-5 or type pinyin";
     QTest::newRow("choose step, then a choice") << true << "2" << "Search Mode Pinyin";
 }
 

@@ -307,6 +307,9 @@ void TestUsability::memoMenu()
         QVERIFY2(m_form->memoLines().value(0).startsWith(QStringLiteral("啊呀 ")), qPrintable(m_form->memoLines().value(0)));
     if (listing && action == u"memoLookUp") // looking up ends the choose step
         QCOMPARE(int(searchMode), 2);
+    // What is no character is not offered for looking up.
+    QCOMPARE(MemoView::characters(QStringLiteral("卡拉OK")), (QStringList{"卡", "拉"}));
+    QCOMPARE(MemoView::characters(QStringLiteral("一心一意")), (QStringList{"一", "心", "意"}));
 }
 
 void TestUsability::copyGlyphs()

@@ -299,7 +299,7 @@ void TForm1::runSearch(std::uint8_t mode)
         notFound(typed);
         if (searchMode == k.chooseMode) {
             edCommand->clear();
-            setCaption(lbCommand, QStringLiteral("Nothing found for «%1»; choose 1-%2, or type %3 to search again")
+            setCaption(lbCommand, QStringLiteral("«%1»: nothing found; choose 1-%2 or type %3")
                                       .arg(typed)
                                       .arg(m_resultRows.size())
                                       .arg(QLatin1String(k.what)));

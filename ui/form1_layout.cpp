@@ -55,6 +55,28 @@ void withFont(QWidget *w, const QFont &f)
         l->adjustSize();
 }
 
+// Holds a label two lines high whose text changes with every character: in
+// the layout itself, a wrapping label would have the whole window laid out
+// again each time.
+class CaptionHolder : public QWidget {
+public:
+    CaptionHolder(QLabel *label, QWidget *parent)
+        : QWidget(parent), m_label(label)
+    {
+        label->setParent(this);
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+        setFixedHeight(2 * label->fontMetrics().lineSpacing() + 2);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { m_label->setGeometry(rect()); }
+
+private:
+    QLabel *m_label;
+};
+
 } // namespace
 
 void setCaption(QLabel *label, const QString &text)
@@ -166,7 +188,9 @@ void TForm1::buildControls()
 
     QWidget *const cmd = side;
     lbCommand = label(cmd, "lbCommand", QStringLiteral("Command"), 0, 0);
-    lbCommand->setWordWrap(true); // a label about a search that found nothing runs long
+    // A label about a search that found nothing may run long: it never
+    // widens the window.
+    lbCommand->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     edCommand = edit(cmd, "edCommand", QString(), 0, 0, 329, 22);
     edCommand->setMinimumWidth(170);
     btRun = button(cmd, "btRun", QStringLiteral("Run"), 0, 0, 42, 22);
@@ -179,9 +203,9 @@ void TForm1::buildControls()
     TntEdit3->hide();
     TntButton8 = button(cmd, "TntButton8", QStringLiteral("Apply"), 0, 0, 35, 25);
     TntButton8->hide();
-    Label3 = label(cmd, "Label3", QStringLiteral("Dictionary Memo"), 0, 0);
     // Says where the lines that contain the character begin; long, so it wraps.
-    Label3->setWordWrap(true);
+    Label3 = label(cmd, "Label3", QStringLiteral("Dictionary Memo"), 0, 0);
+    auto *memoCaption = new CaptionHolder(Label3, cmd);
 
     Memo1 = new MemoView(cmd);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -302,7 +326,7 @@ void TForm1::buildControls()
     commandArea->setHorizontalSpacing(8);
     commandArea->addLayout(fields, 0, 0);
     commandArea->addLayout(digitPad, 0, 1, Qt::AlignTop);
-    commandArea->addWidget(Label3, 1, 0);
+    commandArea->addWidget(memoCaption, 1, 0);
     commandArea->addWidget(Memo1, 2, 0);
     commandArea->addLayout(memoButtons, 2, 1);
     commandArea->addLayout(bottomRow, 3, 0);

@@ -305,7 +305,10 @@ QStringList MemoView::characters(const QString &headword)
     for (qsizetype i = 0; i < headword.size();) {
         const qsizetype n = headword[i].isHighSurrogate() && i + 1 < headword.size() ? 2 : 1;
         const QString c = headword.mid(i, n);
-        if (!out.contains(c))
+        // Latin letters, digits and punctuation (卡拉OK, 21三体综合症) are no
+        // characters to look up.
+        const QChar first = c[0];
+        if (first.unicode() >= 0x80 && !first.isPunct() && !first.isSpace() && !first.isSymbol() && !out.contains(c))
             out.append(c);
         i += n;
     }

@@ -36,7 +36,8 @@ public:
     // A dictionary line's first headword; a result line's glyph.
     static QString headword(const QString &line);
 
-    // The characters of a headword one by one, each once, in its order.
+    // The characters of a headword to look up one by one, each once, in its
+    // order (not its Latin letters, digits or punctuation).
     static QStringList characters(const QString &headword);
 
 signals:
