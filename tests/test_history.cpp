@@ -3,6 +3,7 @@
 #include "fixtures.h"
 #include "form1.h"
 #include "history.h"
+#include "resultlists.h"
 #include "memoview.h"
 #include "pagegrid.h"
 #include "tables.h"
@@ -20,6 +21,7 @@ private slots:
     void moves_data();
     void moves();
     void oldestDropped();
+    void oldestListDropped();
     void backThroughFourPaths();
     void newCharacterDropsForward();
     void restartShowsLastCharacter();
@@ -109,6 +111,18 @@ void TestHistory::oldestDropped()
     }
     QCOMPARE(steps, History::kLimit - 1);
     QCOMPARE(last, 6);
+}
+
+// Back to a list that has gone shows its character alone.
+void TestHistory::oldestListDropped()
+{
+    ResultLists lists;
+    for (int n = 1; n <= int(ResultLists::kKept) + 1; ++n)
+        QCOMPARE(lists.keep(ResultList{1, {n}, n}), n);
+    QVERIFY(!lists.find(1));
+    QVERIFY(!lists.find(0));
+    QCOMPARE(lists.find(2)->rows, std::vector<int>{2});
+    QCOMPARE(lists.find(int(ResultLists::kKept) + 1)->found, int(ResultLists::kKept) + 1);
 }
 
 void TestHistory::backThroughFourPaths()

@@ -310,7 +310,7 @@ void TForm1::runSearch(std::uint8_t mode)
     }
     if (count > searchCapacity(k.search))
         rows.resize(size_t(searchCapacity(k.search)));
-    const int list = keepList(k.mode, std::move(rows), count);
+    const int list = m_lists.keep(ResultList{k.mode, std::move(rows), count});
     showList(list);
     // Back from a character chosen from it comes back to the list.
     m_history.visit(gbIdx, list);

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QWidget>
 #include "history.h"
+#include "resultlists.h"
 #include <functional>
 #include <vector>
 
@@ -166,7 +167,6 @@ private:
     void notFound(const QString &text);
     // Result lists (resultlists.cpp): kept, shown, chosen from by number or
     // by a double-click or Enter on a line, and brought back by Back.
-    int keepList(std::uint8_t mode, std::vector<int> rows, int found);
     void showList(int number);
     void listResults(const std::vector<int> &rows);
     bool chooseNumber(int n);
@@ -201,14 +201,7 @@ private:
     QStringList *m_startNotes = nullptr; // messages held back during start-up
     std::function<void()> m_whileLoading;
     std::vector<int> m_resultRows; // the chosen-from list's hits in list order, kept apart from the memo lines
-    struct ResultList {
-        std::uint8_t mode = 0; // the search mode it came from
-        std::vector<int> rows; // in list order
-        int found = 0;         // all the search found, listed or not
-    };
-    std::vector<std::pair<int, ResultList>> m_lists; // the last few, by number
-    static constexpr size_t kKeptLists = 20;
-    int m_listCount = 0;  // lists made in this run: the last one's number
+    ResultLists m_lists;  // the last searches' lists, for Back
     int m_listOnShow = 0; // the list the memo shows; 0 for dictionary lines
     int m_ownLines = 0;   // the memo's lines that begin with the character
     std::uint8_t m_modeBeforeEnglish = 1;

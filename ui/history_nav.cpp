@@ -146,7 +146,7 @@ void TForm1::moveInHistory(int position)
     // An entry made by a search brings its list back, ready to be chosen
     // from again; any other ends a choose step.
     const int list = m_history.currentList();
-    if (list != 0 && std::any_of(m_lists.begin(), m_lists.end(), [list](const auto &l) { return l.first == list; }))
+    if (m_lists.find(list))
         showList(list);
     else
         leaveChooseStep();

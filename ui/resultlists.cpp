@@ -11,20 +11,12 @@
 
 #include <QSettings>
 
-int TForm1::keepList(std::uint8_t mode, std::vector<int> rows, int found)
-{
-    m_lists.push_back({++m_listCount, ResultList{mode, std::move(rows), found}});
-    if (m_lists.size() > kKeptLists)
-        m_lists.erase(m_lists.begin()); // Back then shows the character alone
-    return m_listCount;
-}
-
 void TForm1::showList(int number)
 {
-    const auto it = std::find_if(m_lists.begin(), m_lists.end(), [number](const auto &l) { return l.first == number; });
-    if (it == m_lists.end())
+    const ResultList *kept = m_lists.find(number);
+    if (!kept)
         return;
-    const ResultList &list = it->second;
+    const ResultList &list = *kept;
     m_resultRows = list.rows;
     // The lists the rest of the window reads: the memo's list for pinyin and
     // wubi, fcIndex for four-corner.
