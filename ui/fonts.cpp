@@ -64,7 +64,7 @@ QFont pixelFont(const QString &family, int px, bool bold)
 QFont largeReadingFont(int px)
 {
     QFont f;
-    f.setFamilies({kSerif, kMarksSerif, kKai, kHei, kMing});
+    f.setFamilies({kSerif, kMarksSerif, kKai, kMing, kHei}); // Ming for the traditional forms Kai lacks
     f.setPixelSize(px);
     f.setHintingPreference(QFont::PreferNoHinting); // mostly hanzi
     return f;
