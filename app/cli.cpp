@@ -5,6 +5,7 @@
 #include "errors.h"
 #include "loadtables.h"
 #include "paths.h"
+#include "words.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -19,12 +20,15 @@ struct Parser {
                                QStringLiteral("Shows the version and the folders in use, and ends.")};
     QCommandLineOption lookup{QStringLiteral("lookup"),
                               QStringLiteral("Prints the card and dictionary lines of each GB2312 character of TEXT "
-                                             "(a traditional form gives its simplified character)."),
+                                             "(a traditional form gives its simplified character); a TEXT that is one "
+                                             "dictionary word first prints the word's entry."),
                               QStringLiteral("TEXT")};
     QCommandLineOption json{QStringLiteral("json"), QStringLiteral("Prints the answer as one JSON array.")};
     QCommandLineOption search{QStringLiteral("search"),
-                              QStringLiteral("Searches by MODE (pinyin, wubi, fourcorner or english) for the TEXT "
-                                             "that follows, and prints the numbered list the window shows."),
+                              QStringLiteral("Searches by MODE (pinyin, wubi, fourcorner, english or radical) for the "
+                                             "TEXT that follows, and prints the numbered list the window shows. "
+                                             "A radical is its number, the radical or a variant, optionally with "
+                                             "the strokes left over: 85, 氵, 水 3, 85+3."),
                               QStringLiteral("MODE")};
     QCommandLineOption recognize{QStringLiteral("recognize"),
                                  QStringLiteral("Prints the ten likeliest characters for the one drawn in FILE "
@@ -189,13 +193,20 @@ int cliLookup(const QString &text, bool json, bool toneMarks, QTextStream &out, 
     if (!loaded(err))
         return 2;
     const std::vector<int> rows = lookupRows(text);
+    // A word of the dictionary first, then the cards of its characters.
+    const std::vector<int> words = wordEntriesOf(text);
     if (json) {
-        out << QString::fromUtf8(cardsJson(rows, toneMarks));
+        out << QString::fromUtf8(cardsJson(rows, words, toneMarks));
     } else {
-        for (size_t i = 0; i < rows.size(); ++i)
-            out << (i > 0 ? QStringLiteral("\n") : QString()) << cardText(rows[i], toneMarks);
+        QStringList blocks;
+        if (const WordTable *table = wordTable())
+            for (int e : words)
+                blocks.append(wordText(table->entry(e), toneMarks));
+        for (int row : rows)
+            blocks.append(cardText(row, toneMarks));
+        out << blocks.join(u'\n');
     }
-    if (rows.empty()) {
+    if (rows.empty() && words.empty()) {
         err << "tavrel: no GB2312 character in \"" << text << "\"\n";
         return 1;
     }

@@ -6,6 +6,7 @@
 #include "resultline.h"
 #include "searches.h"
 #include "tables.h"
+#include "words.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,30 +25,45 @@ int cliSearch(const QString &mode, const QString &text, bool json, bool toneMark
         search = SearchMode::FourCorner;
     else if (m == u"english")
         search = SearchMode::English;
+    else if (m == u"radical")
+        search = SearchMode::Radical;
     else {
-        err << "--search: unknown mode \"" << mode << "\" (pinyin, wubi, fourcorner or english)\n";
+        err << "--search: unknown mode \"" << mode << "\" (pinyin, wubi, fourcorner, english or radical)\n";
         return 2;
     }
-    // The same rows in the same order as the window's list, which keeps
+    if (const QString problem = searchProblem(search, text); !problem.isEmpty()) {
+        err << "--search " << m << ": " << problem << '\n';
+        return 2;
+    }
+    // The same lines in the same order as the window's list, which keeps
     // no more than this.
-    std::vector<int> rows = searchRows(search, text);
-    if (rows.size() > size_t(searchCapacity(search)))
-        rows.resize(size_t(searchCapacity(search)));
+    std::vector<SearchHit> hits = searchHits(search, text);
+    if (hits.size() > size_t(searchCapacity(search)))
+        hits.resize(size_t(searchCapacity(search)));
+    const WordTable *table = wordTable();
     if (json) {
         QJsonArray list;
-        for (int row : rows) {
-            const gbDBrec &rec = gbDatabase[row];
+        for (const SearchHit &hit : hits) {
+            if (hit.isWord()) {
+                const WordEntry e = table->entry(hit.entry);
+                list.append(QJsonObject{{QStringLiteral("text"), e.simplified},
+                                        {QStringLiteral("pinyin"), toneMarks ? ::toneMarks(e.pinyin) : e.pinyin},
+                                        {QStringLiteral("english"), e.english()}});
+                continue;
+            }
+            const gbDBrec &rec = gbDatabase[hit.row];
             const QString reading = rec.py.section(u'-', 0, 0);
             list.append(QJsonObject{{QStringLiteral("char"), rec.gbUCGlyph},
+                                    {QStringLiteral("text"), rec.gbUCGlyph},
                                     {QStringLiteral("pinyin"), toneMarks ? ::toneMarks(reading) : reading},
                                     {QStringLiteral("english"), rec.english}});
         }
         out << QJsonDocument(list).toJson(QJsonDocument::Compact) << '\n';
     } else {
-        for (size_t k = 0; k < rows.size(); ++k)
-            out << resultLine(int(k + 1), rows[k], toneMarks) << '\n';
+        for (size_t k = 0; k < hits.size(); ++k)
+            out << resultLine(int(k + 1), hits[k], toneMarks) << '\n';
     }
-    if (rows.empty())
-        err << "No character found for \"" << text << "\" in mode " << m << '\n';
-    return rows.empty() ? 1 : 0;
+    if (hits.empty())
+        err << "Nothing found for \"" << text << "\" in mode " << m << '\n';
+    return hits.empty() ? 1 : 0;
 }

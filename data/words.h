@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -48,9 +49,14 @@ public:
     // (code point order), the entries of one headword commonest reading
     // first.
     WordEntry entry(int index) const;
-    QStringView simplifiedAt(int index) const;
+    QString simplifiedAt(int index) const;
     QString pinyinAt(int index) const;
     std::uint32_t frequencyAt(int index) const;
+    // Fields as stored (UTF-8; senses with "/" between them), for searches
+    // that look at many entries without making strings of them.
+    QByteArrayView simplifiedUtf8(int index) const { return field(index, 0); }
+    QByteArrayView pinyinUtf8(int index) const { return field(index, 2); }
+    QByteArrayView sensesUtf8(int index) const { return field(index, 5); }
     int hskAt(int index) const;
 
     // The entries whose simplified headword is exactly `text`, as the index
@@ -58,6 +64,8 @@ public:
     std::pair<int, int> find(QStringView simplified) const;
     // The longest simplified headword, in UTF-16 units.
     int longestWord() const { return m_longest; }
+    // Different for every table read in this process: for caches over it.
+    std::uint64_t serial() const { return m_serial; }
 
     // Entry numbers ordered by their reading without tones or spaces
     // ("xuesheng"), commonest first within one reading.
@@ -81,6 +89,7 @@ private:
     std::vector<std::uint32_t> m_postingStart;
     std::vector<std::uint32_t> m_postings;
     int m_longest = 0;
+    std::uint64_t m_serial = 0;
 };
 
 // The table of the data in use (paths::dataFile(paths::words)), read on

@@ -1,5 +1,5 @@
 // The command line through the main window, over a database of every GB2312
-// hanzi and a small dictionary. The input is UTF-8 text; each of its first
+// hanzi, a small dictionary and the committed radical table. The input is UTF-8 text; each of its first
 // lines is typed into the command line and run, unless it starts with a
 // control character that picks another control:
 //   \x01 k   the keypad key k (by its byte)     \x06     a click into the command line
@@ -84,6 +84,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     const std::vector<gbDBrec> rows = syntheticRows();
     workdir->writeDatabase(rows);
     workdir->writeDictionary(dictionaryLines(rows));
+    // The committed radical table: the radical mode searches it.
+    QFile radicals(QStringLiteral(TAVREL_SOURCE_DIR "/table/radicals.txt"));
+    if (!radicals.open(QIODevice::ReadOnly))
+        fuzzFail("table/radicals.txt", __FILE__, __LINE__);
+    workdir->write(QStringLiteral("table/radicals.txt"), radicals.readAll());
     TForm1::setMessageSink(sink);
     form = new TForm1;
     return 0;

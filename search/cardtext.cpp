@@ -3,8 +3,12 @@
 #include "contains_index.h"
 #include "lookup_index.h"
 #include "pinyin.h"
+#include "radicals.h"
+#include "radicalsearch.h"
 #include "strokes.h"
 #include "tables.h"
+#include "text.h"
+#include "words.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -87,6 +91,9 @@ QString cardText(int row, bool marks)
     field("wubi", fieldItems(rec.wubi).join(QStringLiteral(", ")));
     field("four-corner", rec.fourcorner);
     field("strokes", rec.totalstrokes.trimmed());
+    if (const auto radicals = radicalTable(); radicals && !rec.gbUCGlyph.isEmpty())
+        if (const QString radical = radicalCaption(*radicals, rec.gbUCGlyph[0].unicode()); !radical.isEmpty())
+            field("radical", radical);
     field("English", rec.english);
     const QStringList lines = cardLines(row, marks);
     if (!lines.isEmpty()) {
@@ -102,6 +109,14 @@ QJsonObject cardJson(int row, bool marks)
     const gbDBrec &rec = gbDatabase[row];
     // From the stroke-order data; null when that file cannot be read.
     const int strokes = rec.gbUCGlyph.isEmpty() ? 0 : strokeCount(rec.gbUCGlyph.at(0).unicode());
+    // From the radical table; null when it cannot be read or lacks the hanzi.
+    QJsonValue radical, radicalChar, residual;
+    if (const auto radicals = radicalTable(); radicals && !rec.gbUCGlyph.isEmpty())
+        if (const RadicalOf r = radicals->of(rec.gbUCGlyph[0].unicode()); r.radical > 0) {
+            radical = r.radical;
+            radicalChar = radicals->cardForm(r);
+            residual = r.residual;
+        }
     return QJsonObject{
         {QStringLiteral("char"), rec.gbUCGlyph},
         {QStringLiteral("traditional"), rec.equbig5UCglpyh},
@@ -112,15 +127,64 @@ QJsonObject cardJson(int row, bool marks)
         {QStringLiteral("fourCorner"), rec.fourcorner},
         {QStringLiteral("totalStrokes"), rec.totalstrokes.trimmed().toInt()},
         {QStringLiteral("strokeCount"), strokes >= 0 ? QJsonValue(strokes) : QJsonValue()},
+        {QStringLiteral("radical"), radical},
+        {QStringLiteral("radicalChar"), radicalChar},
+        {QStringLiteral("residualStrokes"), residual},
         {QStringLiteral("english"), rec.english},
         {QStringLiteral("lines"), QJsonArray::fromStringList(cardLines(row, marks))},
     };
 }
 
-QByteArray cardsJson(const std::vector<int> &rows, bool marks)
+QByteArray cardsJson(const std::vector<int> &rows, const std::vector<int> &wordEntries, bool marks)
 {
     QJsonArray all;
+    if (const WordTable *table = wordTable())
+        for (int e : wordEntries)
+            all.append(wordJson(table->entry(e), marks));
     for (int row : rows)
         all.append(cardJson(row, marks));
     return QJsonDocument(all).toJson(QJsonDocument::Indented);
+}
+
+std::vector<int> wordEntriesOf(const QString &text)
+{
+    const QString word = trimmed32(text);
+    if (word.size() < 2)
+        return {};
+    const WordTable *table = wordTable();
+    if (!table)
+        return {};
+    const auto [first, last] = table->find(word);
+    std::vector<int> out;
+    for (int e = first; e < last; ++e)
+        out.push_back(e);
+    return out;
+}
+
+QString wordText(const WordEntry &entry, bool marks)
+{
+    QString out = entry.simplified;
+    if (!entry.traditional.isEmpty() && entry.traditional != entry.simplified)
+        out += QStringLiteral(" (%1)").arg(entry.traditional);
+    out += u'\n';
+    const auto field = [&out](const char *name, const QString &value) {
+        out += QStringLiteral("  %1%2\n").arg(QLatin1String(name), -13).arg(value);
+    };
+    field("pinyin", marks ? toneMarks(entry.pinyin) : entry.pinyin);
+    field("English", entry.english());
+    if (entry.hsk > 0)
+        field("HSK", QString::number(entry.hsk));
+    return out;
+}
+
+QJsonObject wordJson(const WordEntry &entry, bool marks)
+{
+    return QJsonObject{
+        {QStringLiteral("text"), entry.simplified},
+        {QStringLiteral("traditional"), entry.traditional},
+        {QStringLiteral("pinyin"), marks ? toneMarks(entry.pinyin) : entry.pinyin},
+        {QStringLiteral("english"), entry.english()},
+        {QStringLiteral("senses"), QJsonArray::fromStringList(entry.senses)},
+        {QStringLiteral("hsk"), entry.hsk},
+    };
 }

@@ -13,6 +13,16 @@
 // simplified character; anything else is passed over.
 std::vector<int> lookupRows(const QString &text);
 
+struct WordEntry;
+// The word-table entries of a text that is exactly one word of two or more
+// characters (blanks around it aside), commonest reading first; empty for
+// anything else or without the word table.
+std::vector<int> wordEntriesOf(const QString &text);
+QString wordText(const WordEntry &entry, bool toneMarks = false);
+// "text", "traditional", "pinyin", "english" (all senses, "; " between
+// them), "senses" (array) and "hsk" (0 when in no list).
+QJsonObject wordJson(const WordEntry &entry, bool toneMarks = false);
+
 // Readings or codes of a "-"-joined field, in their order, without blanks.
 QStringList fieldItems(const QString &field);
 
@@ -21,5 +31,6 @@ QStringList fieldItems(const QString &field);
 QStringList cardLines(int row, bool toneMarks = false);
 QString cardText(int row, bool toneMarks = false);
 QJsonObject cardJson(int row, bool toneMarks = false);
-// One JSON array of cardJson for the rows, with a final line end.
-QByteArray cardsJson(const std::vector<int> &rows, bool toneMarks = false);
+// One JSON array: wordJson for the word entries, then cardJson for the
+// rows, with a final line end. With toneMarks, every reading is written with tone marks: "xué".
+QByteArray cardsJson(const std::vector<int> &rows, const std::vector<int> &wordEntries = {}, bool toneMarks = false);

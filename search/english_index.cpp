@@ -114,6 +114,7 @@ std::vector<int> EnglishIndex::search(const QString &query) const
 namespace {
 EnglishIndex g_index;
 bool g_stale = true;
+int g_generation = 0;
 } // namespace
 
 const EnglishIndex &englishIndex()
@@ -128,4 +129,10 @@ const EnglishIndex &englishIndex()
 void englishIndexStale()
 {
     g_stale = true;
+    ++g_generation;
+}
+
+int englishIndexGeneration()
+{
+    return g_generation;
 }

@@ -45,3 +45,5 @@ private:
 const EnglishIndex &englishIndex();
 // Tables were reloaded: the next englishIndex() builds afresh.
 void englishIndexStale();
+// Counts the reloads, for other caches over the tables.
+int englishIndexGeneration();

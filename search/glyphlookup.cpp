@@ -2,6 +2,7 @@
 
 #include "lookup_index.h"
 #include "tables.h"
+#include "words.h"
 
 int rowForGlyph(QStringView glyph)
 {
@@ -43,4 +44,25 @@ bool isLineOfWord(QStringView line, QStringView word)
         return true;
     const qsizetype s2 = line.indexOf(u' ', s1 + 1);
     return s2 > s1 && line.mid(s1 + 1, s2 - s1 - 1) == word;
+}
+
+QStringView lineReading(QStringView line)
+{
+    const qsizetype open = line.indexOf(u'[');
+    const qsizetype close = open < 0 ? -1 : line.indexOf(u']', open);
+    return close < 0 ? QStringView() : line.mid(open + 1, close - open - 1);
+}
+
+bool sameReading(QStringView a, QStringView b)
+{
+    const auto plain = [](QStringView r) {
+        return r.toString().toLower().replace(QLatin1String("u:"), QLatin1String("v")).simplified();
+    };
+    return plain(a) == plain(b);
+}
+
+QString dictionaryLine(const WordEntry &entry)
+{
+    return QStringLiteral("%1 %2 [%3] /%4/")
+        .arg(entry.simplified, entry.traditional, entry.pinyin, entry.senses.join(u'/'));
 }

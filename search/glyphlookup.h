@@ -22,3 +22,16 @@ GlyphQuery lookUpGlyphText(const QString &typed);
 // Whether a dictionary line "simplified traditional [pinyin] /gloss/" has
 // the word as either headword.
 bool isLineOfWord(QStringView line, QStringView word);
+
+// The reading of a dictionary line: the text between its first "[" and the
+// "]" after it; empty when there is none.
+QStringView lineReading(QStringView line);
+
+// Whether two readings are the same, whatever the case and the spelling of
+// ü ("u:" or "v").
+bool sameReading(QStringView a, QStringView b);
+
+// A word-table entry as a dictionary line:
+// "学生 學生 [xue2 sheng5] /student/schoolchild/".
+struct WordEntry;
+QString dictionaryLine(const WordEntry &entry);

@@ -3,6 +3,8 @@
 #include "frequency.h"
 #include "pinyin.h"
 #include "tables.h"
+#include "words.h"
+#include "wordsearch.h"
 
 #include <QStringList>
 
@@ -11,6 +13,7 @@
 namespace {
 
 constexpr int kGlossLength = 30;
+constexpr int kWordGlossLength = 40; // a word's senses say more than a character's gloss
 
 bool validRow(int row)
 {
@@ -48,6 +51,21 @@ QString resultLine(int number, int row, bool marks)
     const QString gloss = cutAtWord(rec.english, kGlossLength);
     line.reserve(line.size() + rec.gbUCGlyph.size() + reading.size() + gloss.size() + 3);
     for (QStringView part : {QStringView(rec.gbUCGlyph), reading, QStringView(gloss)})
+        if (!part.isEmpty())
+            line.append(u' ').append(part);
+    return line;
+}
+
+QString resultLine(int number, const SearchHit &hit, bool marks)
+{
+    if (!hit.isWord())
+        return resultLine(number, hit.row, marks);
+    QString line = QString::number(number);
+    const WordTable *table = wordTable();
+    if (!table || hit.entry >= table->size())
+        return line;
+    const WordEntry e = table->entry(hit.entry);
+    for (const QString &part : {e.simplified, marks ? toneMarks(e.pinyin) : e.pinyin, cutAtWord(e.english(), kWordGlossLength)})
         if (!part.isEmpty())
             line.append(u' ').append(part);
     return line;

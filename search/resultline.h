@@ -9,6 +9,12 @@
 // reading is written "xué".
 QString resultLine(int number, int row, bool toneMarks = false);
 
+// The line of a search hit: a character's as above; a word's "3 学生 xue2
+// sheng5 student; schoolchild": number, word, reading, the start of its
+// senses.
+struct SearchHit;
+QString resultLine(int number, const SearchHit &hit, bool toneMarks = false);
+
 // Higher for a commoner character: its rank in the frequency table of the
 // data in use. Characters the table does not rank (or all, without the
 // table) come after, a shorter wubi code first (wubi keeps its short codes

@@ -3,15 +3,17 @@
 // from it again.
 #pragma once
 
+#include "wordsearch.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <vector>
 
 struct ResultList {
-    std::uint8_t mode = 0; // the search mode it came from
-    std::vector<int> rows; // gbDatabase rows, in list order
-    int found = 0;         // all the search found, listed or not
+    std::uint8_t mode = 0;       // the search mode it came from
+    std::vector<SearchHit> hits; // characters and words, in list order
+    int found = 0;               // all the search found, listed or not
 };
 
 class ResultLists {

@@ -32,6 +32,7 @@ private slots:
     void cleanupTestCase();
     void lookup_data();
     void lookup();
+    void lookupWord();
     void lookupCard();
     void arguments_data();
     void arguments();
@@ -58,12 +59,14 @@ void TestCli::lookup_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("code");
-    QTest::addColumn<QStringList>("chars"); // the cards, in order
+    QTest::addColumn<QStringList>("chars"); // a word's entries, then the cards, in order
     QTest::addColumn<QString>("error");
     const QStringList none;
     QTest::newRow("one character") << "中" << 0 << QStringList{"中"} << "";
-    QTest::newRow("a word") << "中国" << 0 << QStringList{"中", "国"} << "";
-    QTest::newRow("a character twice") << "人人" << 0 << QStringList{"人", "人"} << "";
+    QTest::newRow("a word") << "中国" << 0 << QStringList{"中国", "中", "国"} << "";
+    QTest::newRow("a word of two readings") << "地道" << 0 << QStringList{"地道", "地道", "地", "道"} << "";
+    QTest::newRow("a word the dictionary lines lack") << " 制片厂 " << 0 << QStringList{"制片厂", "制", "片", "厂"} << "";
+    QTest::newRow("a character twice") << "仁仁" << 0 << QStringList{"仁", "仁"} << "";
     QTest::newRow("traditional characters") << "龍學習" << 0 << QStringList{"龙", "学", "习"} << "";
     QTest::newRow("among other text") << " a中, b😀国." << 0 << QStringList{"中", "国"} << "";
     QTest::newRow("no GB2312 character") << "abc 123 é 㐀 😀" << 1 << none << "no GB2312 character in \"abc 123";
@@ -89,14 +92,15 @@ void TestCli::lookup()
         QVERIFY(doc.isArray());
         QStringList got;
         for (const QJsonValue &v : doc.array())
-            got.append(v[QStringLiteral("char")].toString());
+            got.append(v.toObject().contains(u"char") ? v[QStringLiteral("char")].toString()
+                                                       : v[QStringLiteral("text")].toString());
         QCOMPARE(got, chars);
     } else {
         QCOMPARE(json.out, QString());
     }
 
-    // The text form answers alike: one card per character, each starting
-    // with its glyph on a line of its own.
+    // The text form answers alike: one block per entry and per character,
+    // each starting with its text on a line of its own.
     const Run plain = run({QStringLiteral("--lookup"), text});
     QCOMPARE(plain.code, code);
     QCOMPARE(plain.err, json.err);
@@ -107,12 +111,31 @@ void TestCli::lookup()
     QCOMPARE(heads, chars);
 }
 
+// A word's entry: all its senses, its reading, its HSK level.
+void TestCli::lookupWord()
+{
+    const Run json = run({QStringLiteral("--lookup"), QStringLiteral("学生"), QStringLiteral("--json")});
+    QCOMPARE(json.code, 0);
+    const QJsonObject word = QJsonDocument::fromJson(json.out.toUtf8()).array().at(0).toObject();
+    QCOMPARE(word["text"].toString(), QStringLiteral("学生"));
+    QCOMPARE(word["pinyin"].toString(), QStringLiteral("xue2 sheng5"));
+    QCOMPARE(word["english"].toString(), QStringLiteral("student; schoolchild"));
+    QCOMPARE(word["senses"].toArray(), (QJsonArray{"student", "schoolchild"}));
+    QCOMPARE(word["hsk"].toInt(), 1);
+    QVERIFY(!word.contains(u"char"));
+    const Run plain = run({QStringLiteral("--lookup"), QStringLiteral("学生")});
+    QVERIFY2(plain.out.startsWith(QStringLiteral("学生 (學生)\n  pinyin       xue2 sheng5\n"
+                                                 "  English      student; schoolchild\n  HSK          1\n\n学 (學)\n")),
+             qPrintable(plain.out));
+}
+
 void TestCli::lookupCard()
 {
     const Run json = run({QStringLiteral("--lookup"), QStringLiteral("中"), QStringLiteral("--json")});
     const QJsonObject card = QJsonDocument::fromJson(json.out.toUtf8()).array().at(0).toObject();
     QCOMPARE(card.keys(), (QStringList{"char", "english", "fourCorner", "gb", "gbPosition", "lines", "pinyin",
-                                       "strokeCount", "totalStrokes", "traditional", "wubi"}));
+                                       "radical", "radicalChar", "residualStrokes", "strokeCount", "totalStrokes",
+                                       "traditional", "wubi"}));
     QCOMPARE(card["traditional"].toString(), QStringLiteral("中"));
     QCOMPARE(card["gb"].toString(), QStringLiteral("D6D0"));
     QCOMPARE(card["gbPosition"].toInt(), 3620); // (0xD6 - 0xB0) * 94 + (0xD0 - 0xA1) + 1
@@ -120,6 +143,9 @@ void TestCli::lookupCard()
     QVERIFY(card["totalStrokes"].isDouble());
     QCOMPARE(card["totalStrokes"].toInt(), 4);
     QCOMPARE(card["strokeCount"].toInt(), 4); // counted in the stroke-order data
+    QCOMPARE(card["radical"].toInt(), 2);       // 丨, and three strokes besides it
+    QCOMPARE(card["radicalChar"].toString(), QStringLiteral("丨"));
+    QCOMPARE(card["residualStrokes"].toInt(), 3);
     QVERIFY(card["english"].toString().contains(QStringLiteral("middle")));
 
     // Its own lines (headword 中) first, then the lines that hold it later.
@@ -135,6 +161,7 @@ void TestCli::lookupCard()
     // The text card shows the same fields and the same lines in that order.
     const Run plain = run({QStringLiteral("--lookup"), QStringLiteral("中")});
     for (const QString &shown : {QStringLiteral("D6D0"), QStringLiteral("position 3620"), QStringLiteral("zhong1, zhong4"),
+                                 QStringLiteral("radical      2 丨 +3"),
                                  card["fourCorner"].toString(), card["english"].toString()})
         QVERIFY2(plain.out.contains(shown), qPrintable(shown));
     QStringList shownLines;

@@ -118,10 +118,10 @@ void TestHistory::oldestListDropped()
 {
     ResultLists lists;
     for (int n = 1; n <= int(ResultLists::kKept) + 1; ++n)
-        QCOMPARE(lists.keep(ResultList{1, {n}, n}), n);
+        QCOMPARE(lists.keep(ResultList{1, {SearchHit{n}}, n}), n);
     QVERIFY(!lists.find(1));
     QVERIFY(!lists.find(0));
-    QCOMPARE(lists.find(2)->rows, std::vector<int>{2});
+    QCOMPARE(lists.find(2)->hits, std::vector<SearchHit>{SearchHit{2}});
     QCOMPARE(lists.find(int(ResultLists::kKept) + 1)->found, int(ResultLists::kKept) + 1);
 }
 

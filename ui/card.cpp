@@ -59,6 +59,7 @@ void TForm1::ShowProps()
     setCaption(TntLabel3, rec.wubi);
     setCaption(TntLabel4, shownPinyin(rec.py));
     setCaption(FCornerLbl, rec.fourcorner);
+    showRadicalOnCard(rec.gbUCGlyph);
 
     for (auto &e : entryList)
         e.clear();

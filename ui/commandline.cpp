@@ -11,6 +11,11 @@
 #include "searches.h"
 #include "tables.h"
 #include "text.h"
+#include "codepage.h"
+#include "words.h"
+#include "paths.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -32,6 +37,7 @@ const SearchKind kSearches[] = {
     {2, 22, "Wubi", "wubi", "wubi", SearchMode::Wubi},
     {3, 33, "FourCorner", "FourCorner", "fourcorner", SearchMode::FourCorner},
     {4, 44, "English", "English", "english", SearchMode::English},
+    {5, 55, "Radical", "radical", "radical", SearchMode::Radical},
 };
 
 const SearchKind *searchKind(std::uint8_t mode)
@@ -149,6 +155,7 @@ bool TForm1::runCommandWord()
         {"pinyin", [this] { setSearchMode(1); }},
         {"fourc", [this] { setSearchMode(3); }},
         {"english", [this] { enterEnglishMode(); }},
+        {"radical", [this] { setSearchMode(5); }},
         {"command", [this] { setSearchMode(0); }},
         {"help", [this] { showHelp(); edCommand->clear(); }},
         {"loaddb", [&] { setCaption(lbCommand, command); searchMode = 0; btInitDataClick(); }},
@@ -207,9 +214,15 @@ void TForm1::ChooseResult()
 bool TForm1::chooseNumber(int n)
 {
     const SearchKind *k = searchKind(searchMode);
-    if (!k || n < 1 || n > int(m_resultRows.size()))
+    if (!k || n < 1 || n > int(m_resultHits.size()))
         return false;
-    showRow(m_resultRows[size_t(n - 1)]);
+    const SearchHit hit = m_resultHits[size_t(n - 1)];
+    if (hit.isWord()) {
+        const WordTable *table = wordTable();
+        GotoGlyph(table && hit.entry < table->size() ? table->simplifiedAt(hit.entry) : QString());
+    } else {
+        showRow(hit.row);
+    }
     setSearchMode(k->mode);
     return true;
 }
@@ -258,25 +271,55 @@ void TForm1::putWordLinesFirst(const QString &word)
         order[size_t(k)] = k + 1;
     const auto firstOther = std::stable_partition(order.begin(), order.end(),
                                                   [&](int k) { return isLineOfWord(entryListWS[k], word); });
-    const int matching = int(firstOther - order.begin());
+    // The word table's entries of the word come first, each as the memo's
+    // own line for that reading where it has one, else as a line made from
+    // the entry: the dictionary's selection may lack the word.
+    struct Line {
+        QString wide;
+        QByteArray bytes;
+    };
+    std::vector<Line> lines;
+    std::vector<bool> used(order.size());
+    if (const WordTable *table = wordTable()) {
+        const auto [first, last] = table->find(word);
+        for (int e = first; e < last; ++e) {
+            const WordEntry entry = table->entry(e);
+            auto own = order.begin();
+            while (own != firstOther &&
+                   (used[size_t(own - order.begin())] || !sameReading(lineReading(entryListWS[*own]), entry.pinyin)))
+                ++own;
+            if (own != firstOther) {
+                used[size_t(own - order.begin())] = true;
+                lines.push_back({entryListWS[*own], entryList[*own]});
+            } else {
+                const QString made = dictionaryLine(entry);
+                lines.push_back({made, codepage::toBytes(made)});
+            }
+        }
+    }
+    const int fromTable = int(lines.size());
+    for (auto it = order.begin(); it != firstOther; ++it)
+        if (!used[size_t(it - order.begin())])
+            lines.push_back({entryListWS[*it], entryList[*it]});
+    const int matching = int(lines.size());
     if (matching == 0) {
         setStatus(QStringLiteral("«%1» has no dictionary line; its first character is shown.").arg(word), false, true);
         return;
     }
-    EntryListWS wide;
-    EntryList bytes;
-    for (int k = 0; k < count; ++k) {
-        wide[k + 1] = entryListWS[order[size_t(k)]];
-        bytes[k + 1] = entryList[order[size_t(k)]];
+    for (auto it = firstOther; it != order.end(); ++it)
+        lines.push_back({entryListWS[*it], entryList[*it]});
+    const int total = std::min(int(lines.size()), kEntryListCapacity);
+    for (int k = 1; k <= kEntryListCapacity; ++k) {
+        entryListWS[k] = k <= total ? lines[size_t(k - 1)].wide : QString();
+        entryList[k] = k <= total ? lines[size_t(k - 1)].bytes : QByteArray();
     }
-    for (int k = 1; k <= count; ++k) {
-        entryListWS[k] = wide[k];
-        entryList[k] = bytes[k];
-    }
-    QStringList lines;
-    for (int k = 1; k <= memoPageSize && k <= count; ++k)
-        lines.append(entryListWS[k]);
-    showMemoLines(lines);
+    if (fromTable > 0)
+        entryList[0] = QByteArray::number(std::max(entryList[0].toInt(), total));
+    memoPage = 0;
+    QStringList shown;
+    for (int k = 1; k <= memoPageSize && k <= total; ++k)
+        shown.append(entryListWS[k]);
+    showMemoLines(shown);
     memoChanged = true;
     setStatus(QStringLiteral("«%1»: %2 dictionary lines, then those of %3").arg(word).arg(matching).arg(gbDatabase[dbIdx].gbUCGlyph));
 }
@@ -286,22 +329,40 @@ void TForm1::TntButton7Click()
     GotoGlyph(Myglyph->text());
 }
 
+// Words are listed from the word table; without it the list holds
+// characters only. A damaged table is said beside the search; a missing one
+// only on standard error, as for the frequency table.
+static QString noWordsNote(SearchMode search, const QString &typed)
+{
+    const bool wantsWords = search == SearchMode::English || (search == SearchMode::Pinyin && !isOneSyllable(typed));
+    return wantsWords && !wordTable() && QFileInfo::exists(paths::dataFile(paths::words))
+               ? QStringLiteral(" (no words: %1)").arg(wordTableError())
+               : QString();
+}
+
 void TForm1::runSearch(std::uint8_t mode)
 {
     const SearchKind &k = *searchKind(mode);
-    const QString typed = trimmed32(edCommand->text());
-    std::vector<int> rows = searchRows(k.search, edCommand->text());
+    const QString raw = edCommand->text(), typed = trimmed32(raw);
+    std::vector<SearchHit> rows = searchHits(k.search, raw);
     const int count = int(rows.size());
     if (count == 0) {
         // The memo keeps what it showed, and a list waiting to be chosen
-        // from stays so; the status line and the label say what was not found.
+        // from stays so; the status line and the label say what was not
+        // found (or, for a text that is no search of the mode, what the mode
+        // expects).
         foundCount = 0;
-        notFound(typed);
+        if (const QString problem = searchProblem(k.search, raw); !problem.isEmpty())
+            setStatus(problem, false, true);
+        else if (const QString noWords = noWordsNote(k.search, raw); !noWords.isEmpty())
+            setStatus(QStringLiteral("Not found: «%1»").arg(typed) + noWords, false, true);
+        else
+            notFound(typed);
         if (searchMode == k.chooseMode) {
             edCommand->clear();
             setCaption(lbCommand, QStringLiteral("«%1»: nothing found; choose 1-%2 or type %3")
                                       .arg(typed)
-                                      .arg(m_resultRows.size())
+                                      .arg(m_resultHits.size())
                                       .arg(QLatin1String(k.what)));
         } else {
             setMode(k.mode, labelOf(k) + QStringLiteral(": nothing found for «%1»").arg(typed), promptOf(k));
@@ -315,5 +376,6 @@ void TForm1::runSearch(std::uint8_t mode)
     // Back from a character chosen from it comes back to the list.
     m_history.visit(gbIdx, list);
     updateHistoryButtons();
-    setStatus(QStringLiteral("Found %1 %2").arg(QLatin1String(k.status)).arg(count));
+    const QString noWords = noWordsNote(k.search, raw);
+    setStatus(QStringLiteral("Found %1 %2").arg(QLatin1String(k.status)).arg(count) + noWords, false, !noWords.isEmpty());
 }

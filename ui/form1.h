@@ -10,7 +10,9 @@
 #include <QWidget>
 #include "history.h"
 #include "resultlists.h"
+#include "wordsearch.h"
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CardPanel;
@@ -19,6 +21,8 @@ class QMenu;
 class QSettings;
 class SpeechPlayer;
 class HandwritingPad;
+class RadicalChart;
+class RadicalTable;
 class MemoView;
 class StrokePanel;
 class TformEnlarge;
@@ -121,6 +125,18 @@ public:
     HandwritingPad *handwritingPad = nullptr; // made on first use
     void buildFindControls(QWidget *card, QWidget *commandArea);
 
+    // The radical chart beside Draw, and the radical on the card
+    // (form1_radicals.cpp).
+    void btRadicalsClick();
+    QPushButton *btRadicals = nullptr;
+    QLabel *lbRadical = nullptr;
+    RadicalChart *radicalChart = nullptr; // made on first use
+    void buildRadicalControls(QWidget *card);
+    void showRadicalOnCard(const QString &glyph);
+    // Where a window of its own goes: beside this one where the screen has
+    // room, else over the memo.
+    QPoint besideWindow(const QSize &size) const;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -168,7 +184,7 @@ private:
     // Result lists (resultlists.cpp): kept, shown, chosen from by number or
     // by a double-click or Enter on a line, and brought back by Back.
     void showList(int number);
-    void listResults(const std::vector<int> &rows);
+    void listResults(const std::vector<SearchHit> &hits);
     bool chooseNumber(int n);
     void memoLineActivated(int line);
     bool choosing() const;
@@ -200,11 +216,17 @@ private:
     TformEnlarge *m_enlarge = nullptr;
     QStringList *m_startNotes = nullptr; // messages held back during start-up
     std::function<void()> m_whileLoading;
-    std::vector<int> m_resultRows; // the chosen-from list's hits in list order, kept apart from the memo lines
+    std::vector<SearchHit> m_resultHits; // the chosen-from list's hits in list order, kept apart from the memo lines
     ResultLists m_lists;  // the last searches' lists, for Back
     int m_listOnShow = 0; // the list the memo shows; 0 for dictionary lines
     int m_ownLines = 0;   // the memo's lines that begin with the character
     std::uint8_t m_modeBeforeEnglish = 1;
+
+    // The radical table the card reads, asked for a moment after the first
+    // character is shown (form1_radicals.cpp).
+    std::shared_ptr<const RadicalTable> m_radicals;
+    bool m_radicalsAsked = false;
+    void takeRadicalTable();
 };
 
 // Sets a label's text and sizes the label to it.

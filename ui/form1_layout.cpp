@@ -293,6 +293,7 @@ void TForm1::buildControls()
     topBar->addWidget(btAbout);
 
     buildFindControls(card, cmd);
+    buildRadicalControls(card);
     auto *commandRow = new QHBoxLayout;
     commandRow->addWidget(btEnglish);
     commandRow->addWidget(edCommand, 1);
@@ -364,7 +365,7 @@ void TForm1::anchorCard()
     using A = CardPanel::Anchor;
     const A glyph{0, 0, 1, 1}, right{1, 0, 0, 0}, below{0, 1, 0, 0}, rightBelow{1, 1, 0, 0}, centred{0.5, 0, 0, 0};
     const std::pair<QWidget *, A> anchors[] = {
-        {btHandwriting, right}, {Myglyph, right}, {TntButton7, right},
+        {btRadicals, right}, {btHandwriting, right}, {Myglyph, right}, {TntButton7, right},
         {TntButton5, centred}, {TntLabel1, centred}, {lbGBPage, centred}, {TntLabel2, centred}, {TntButton2, centred},
         {CharsGrid, centred},
         {TntLabel6, right}, {TntLabel4, right},

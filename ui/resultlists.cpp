@@ -8,6 +8,7 @@
 #include "pinyinstyle.h"
 #include "resultline.h"
 #include "tables.h"
+#include "words.h"
 
 #include <QSettings>
 
@@ -17,34 +18,40 @@ void TForm1::showList(int number)
     if (!kept)
         return;
     const ResultList &list = *kept;
-    m_resultRows = list.rows;
+    m_resultHits = list.hits;
     // The lists the rest of the window reads: the memo's list for pinyin and
     // wubi, fcIndex for four-corner.
     for (auto &e : entryListWS)
         e.clear();
     for (FCRec &rec : fcIndex)
         rec = FCRec{};
-    for (int n = 1; n <= int(list.rows.size()); ++n) {
-        const gbDBrec &rec = gbDatabase[list.rows[size_t(n - 1)]];
+    const WordTable *words = wordTable();
+    for (int n = 1; n <= int(list.hits.size()); ++n) {
+        const SearchHit &hit = list.hits[size_t(n - 1)];
+        if (hit.isWord()) {
+            entryListWS[n] = words ? words->simplifiedAt(hit.entry) : QString();
+            continue;
+        }
+        const gbDBrec &rec = gbDatabase[hit.row];
         if (list.mode == 3)
             fcIndex[n] = FCRec{rec.fourcorner, rec.gbUCGlyph};
         else
             entryListWS[n] = rec.gbUCGlyph;
     }
     foundCount = list.found;
-    listResults(list.rows);
+    listResults(list.hits);
     m_listOnShow = number;
-    enterChooseStep(list.mode, int(list.rows.size()), list.found);
+    enterChooseStep(list.mode, int(list.hits.size()), list.found);
 }
 
-void TForm1::listResults(const std::vector<int> &rows)
+void TForm1::listResults(const std::vector<SearchHit> &hits)
 {
     const bool marks = pinyinStyle().toneMarks();
     QStringList lines, shown;
-    for (int n = 1; n <= int(rows.size()); ++n) {
-        lines.append(resultLine(n, rows[size_t(n - 1)]));
+    for (int n = 1; n <= int(hits.size()); ++n) {
+        lines.append(resultLine(n, hits[size_t(n - 1)]));
         if (marks)
-            shown.append(resultLine(n, rows[size_t(n - 1)], true));
+            shown.append(resultLine(n, hits[size_t(n - 1)], true));
     }
     QFont f = Memo1->font();
     f.setPointSize(18);
@@ -86,7 +93,7 @@ void TForm1::applyPinyinStyle()
         setCaption(TntLabel4, shownPinyin(gbDatabase[dbIdx].py));
     if (m_listOnShow != 0) {
         const int list = m_listOnShow;
-        listResults(m_resultRows);
+        listResults(m_resultHits);
         m_listOnShow = list;
     } else {
         Memo1->setLines(Memo1->lines(), shownMemoLines(Memo1->lines()));

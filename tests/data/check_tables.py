@@ -4,7 +4,10 @@
 Usage: check_tables.py TABLE_DIR
 """
 
+import bz2
+import os
 import re
+import struct
 import sys
 
 SHIFT = 13913
@@ -136,6 +139,91 @@ def check_frequency(d):
         fail("frequency.txt does not list every GB2312 hanzi once, one a line")
 
 
+def word_headwords(d):
+    """The simplified headwords of words.dat's entries."""
+    data = open(f"{d}/words.dat", "rb").read()
+    if not data.startswith(b"Tavrel words 1\n"):
+        raise ValueError("words.dat does not begin with its notice")
+    at = data.index(b"\0") + 1
+    count, length = struct.unpack_from("<II", data, at)
+    lines = data[at + 8:at + 8 + length].decode("utf-8").split("\n")
+    if lines[-1] != "" or len(lines) - 1 != count:
+        raise ValueError(f"words.dat announces {count} entries but holds {len(lines) - 1}")
+    return {ln.split("\t", 1)[0] for ln in lines[:-1]}
+
+
+def check_first_words(d):
+    """A learner's first words (HSK 1 and 2) have their lines in the
+    dictionary wherever CC-CEDICT has them."""
+    have = word_headwords(d)
+    listed = set()
+    for line in open(f"{d}/hsk.txt", encoding="utf-8"):
+        level, word, _ = line.rstrip("\n").split("\t")
+        if int(level) <= 2 and len(word) > 1 and word in have:
+            listed.add(word)
+    heads = {ln.split(" ", 1)[0] for ln in decode_ucs(f"{d}/cedictenc.ucs")[1:]}
+    missing = sorted(listed - heads)
+    if missing or "不客气" not in heads:
+        fail(f"HSK 1-2 words without a dictionary line: {' '.join(missing) or '不客气'}")
+
+
+UNIHAN_IRG = "/usr/share/unicode/Unihan_IRGSources.txt.bz2"
+CJK_RADICALS = "/usr/share/unicode/CJKRadicals.txt"
+
+
+def check_radicals(d):
+    """Every hanzi once under one radical; where Unicode's files are
+    installed, every radical and residual count is kRSUnicode's first value
+    and every radical's forms are those of CJKRadicals.txt."""
+    lines = open(f"{d}/radicals.txt", "rb").read().decode("utf-8").split("\n")
+    if lines[0] != "Tavrel radicals 1" or lines[-1] != "":
+        fail("radicals.txt: no 'Tavrel radicals 1' line first, or no line end last")
+    forms, placed = {}, {}
+    for ln in lines[1:-1]:
+        f = ln.split("\t")
+        if f[0] == "R" and len(f) == 8:
+            forms[int(f[1])] = f[2:]
+        elif f[0] == "C" and len(f) == 4:
+            for ch in f[3]:
+                if ch in placed:
+                    fail(f"radicals.txt: {ch} listed twice")
+                placed[ch] = f"{f[1]}.{f[2]}"
+        elif not ln.startswith("#"):
+            fail(f"radicals.txt: odd line {ln!r}")
+    if sorted(forms) != list(range(1, 215)):
+        fail("radicals.txt does not give radicals 1 to 214, each once")
+    want = {bytes([c >> 8, c & 0xFF]).decode("gb2312") for c in gb_hanzi()}
+    if set(placed) != want:
+        fail("radicals.txt does not place every GB2312 hanzi")
+    if os.path.exists(UNIHAN_IRG):
+        rs = {}
+        with bz2.open(UNIHAN_IRG, "rt", encoding="utf-8") as f:
+            for line in f:
+                if not line.startswith("U+"):
+                    continue
+                cp, field, value = line.rstrip("\n").split("\t", 2)
+                if field == "kRSUnicode" and chr(int(cp[2:], 16)) in want:
+                    rs[chr(int(cp[2:], 16))] = value.split()[0]
+        wrong = [c for c in sorted(want) if placed.get(c) != rs.get(c)]
+        if wrong:
+            fail(f"radicals.txt differs from Unihan kRSUnicode for {len(wrong)} hanzi: "
+                 + " ".join(f"{c} {placed.get(c)}/{rs.get(c)}" for c in wrong[:10]))
+    else:
+        print(f"{UNIHAN_IRG} not found: radicals not compared with Unihan")
+    if os.path.exists(CJK_RADICALS):
+        for line in open(CJK_RADICALS, encoding="utf-8"):
+            line = line.split("#", 1)[0].strip()
+            if not line:
+                continue
+            num, kangxi, ideograph = (x.strip() for x in line.split(";"))
+            n, simplified = int(num.rstrip("'")), num.endswith("'")
+            got = forms.get(n, ["", "", ""])
+            if simplified and got[2] != chr(int(ideograph, 16)):
+                fail(f"radicals.txt: simplified form of {n} is {got[2]!r}")
+            if not simplified and got[:2] != [chr(int(kangxi, 16)), chr(int(ideograph, 16))]:
+                fail(f"radicals.txt: forms of {n} are {got[:2]}")
+
+
 def main():
     d = sys.argv[1]
     try:
@@ -143,6 +231,8 @@ def main():
         check_index(d, row_of)
         check_dictionary(d)
         check_frequency(d)
+        check_first_words(d)
+        check_radicals(d)
     except (OSError, ValueError) as e:
         fail(str(e))
     print(f"data tables: {'FAILED' if failures else 'ok'}")

@@ -9,7 +9,7 @@ trap 'rm -rf "$out"' EXIT INT TERM
 python3 "$root/tools/make-tables" --out "$out" || { echo "make-tables failed"; exit 1; }
 
 status=0
-for f in gbdataenc.txt gbsort.gdx cedict.gb cedictenc.ucs strokes.dat ARPHICPL.TXT frequency.txt; do
+for f in gbdataenc.txt gbsort.gdx cedict.gb cedictenc.ucs strokes.dat ARPHICPL.TXT frequency.txt words.dat hsk.txt radicals.txt; do
     if ! cmp "$root/table/$f" "$out/$f"; then
         echo "table/$f differs from a fresh build"
         status=1

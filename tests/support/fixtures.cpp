@@ -4,6 +4,8 @@
 #include "contains_index.h"
 #include "lookup_index.h"
 #include "wline.h"
+#include "wordsearch.h"
+#include "words.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -16,6 +18,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <algorithm>
+#include <map>
 #include <sys/stat.h>
 
 QByteArray dataFileBytes(const QStringList &lines, bool encoded)
@@ -31,6 +34,64 @@ QByteArray dataFileBytes(const QStringList &lines, bool encoded)
         unit(0x000D);
         unit(0x000A);
     }
+    return out;
+}
+
+QByteArray wordTableBytes(std::vector<WordEntry> entries)
+{
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const WordEntry &a, const WordEntry &b) { return a.simplified < b.simplified; });
+    const auto u32 = [](QByteArray &out, std::uint32_t v) { out.append(reinterpret_cast<const char *>(&v), 4); };
+    QByteArray block;
+    std::vector<std::pair<QByteArray, int>> keys;
+    std::map<QByteArray, std::vector<std::uint32_t>> postings;
+    for (int i = 0; i < int(entries.size()); ++i) {
+        const WordEntry &e = entries[size_t(i)];
+        block += QStringList{e.simplified, e.traditional, e.pinyin, QString::number(e.frequency),
+                             QString::number(e.hsk), e.senses.join(u'/')}
+                     .join(u'\t')
+                     .toUtf8() +
+                 '\n';
+        QByteArray key;
+        for (QChar c : e.pinyin)
+            if (c >= u'a' && c <= u'z')
+                key += char(c.unicode());
+        keys.emplace_back(key, i);
+        for (int k = 0; k < e.senses.size(); ++k) {
+            if (e.senses[k].startsWith(QLatin1String("CL:")))
+                continue;
+            QStringList ws = englishWords(e.senses[k]);
+            ws.removeDuplicates();
+            for (const QString &w : ws)
+                postings[w.toUtf8()].push_back(std::uint32_t(i) << WordTable::kSenseBits | std::uint32_t(k));
+        }
+    }
+    std::stable_sort(keys.begin(), keys.end(), [&](const auto &a, const auto &b) {
+        if (a.first != b.first)
+            return a.first < b.first;
+        return entries[size_t(a.second)].frequency > entries[size_t(b.second)].frequency;
+    });
+    QByteArray out("Tavrel words 1\na table made by a test\n");
+    out += '\0';
+    u32(out, std::uint32_t(entries.size()));
+    u32(out, std::uint32_t(block.size()));
+    out += block;
+    for (const auto &k : keys)
+        u32(out, std::uint32_t(k.second));
+    QByteArray words;
+    std::vector<std::uint32_t> starts{0}, flat;
+    for (const auto &[w, units] : postings) {
+        words += w + '\n';
+        flat.insert(flat.end(), units.begin(), units.end());
+        starts.push_back(std::uint32_t(flat.size()));
+    }
+    u32(out, std::uint32_t(postings.size()));
+    u32(out, std::uint32_t(words.size()));
+    out += words;
+    for (std::uint32_t v : starts)
+        u32(out, v);
+    for (std::uint32_t v : flat)
+        u32(out, v);
     return out;
 }
 

@@ -24,6 +24,12 @@ std::vector<gbDBrec> syntheticRows(int count = kGbChars);
 // The index lines "k:CODE:row:row" for rows in Unicode order.
 QByteArray sortIndexFor(const std::vector<gbDBrec> &rows);
 
+// The bytes of a word table (table/words.dat) holding these entries, with
+// its indexes, as the generator writes it. Entries are sorted as the file
+// keeps them (by simplified headword, stable).
+struct WordEntry;
+QByteArray wordTableBytes(std::vector<WordEntry> entries);
+
 // A temporary working folder with a table/ and chid/ folder; the process
 // works in it while the object lives.
 class Workdir {

@@ -1,0 +1,371 @@
+// Words: the word table's reader and its checks, whole-word pinyin and
+// English searches on the real tables, the terminal's lists, and choosing
+// a word in the window.
+#include "cli.h"
+#include "errors.h"
+#include "fixtures.h"
+#include "form1.h"
+#include "memoview.h"
+#include "searches.h"
+#include "tables.h"
+#include "wordsearch.h"
+#include "words.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+WordEntry word(const char *simp, const char *trad, const char *pinyin, std::uint32_t frequency,
+               QStringList senses, int hsk = 0)
+{
+    WordEntry e;
+    e.simplified = QString::fromUtf8(simp);
+    e.traditional = QString::fromUtf8(trad);
+    e.pinyin = QString::fromUtf8(pinyin);
+    e.frequency = frequency;
+    e.senses = std::move(senses);
+    e.hsk = hsk;
+    return e;
+}
+
+std::vector<WordEntry> smallTable()
+{
+    return {word("学生", "學生", "xue2 sheng5", 900, {"student", "schoolchild"}, 1),
+            word("学", "學", "xue2", 800, {"to learn", "to study"}, 1),
+            word("雪山", "雪山", "xue3 shan1", 20, {"snow-capped mountain"}),
+            word("行", "行", "xing2", 700, {"to walk", "capable"}),
+            word("行", "行", "hang2", 700, {"row", "CL:行[hang2]"})};
+}
+
+struct Run {
+    int code;
+    QString out, err;
+};
+
+Run run(const QStringList &arguments)
+{
+    Run r;
+    QTextStream out(&r.out), err(&r.err);
+    r.code = runCommandLine(QStringList{QStringLiteral("tavrel")} + arguments, out, err);
+    out.flush();
+    err.flush();
+    return r;
+}
+
+// The place of `text` in the hits (1 for the first), 0 when it is not there.
+int rankOf(const std::vector<SearchHit> &hits, const QString &text)
+{
+    const WordTable *table = wordTable();
+    for (size_t k = 0; k < hits.size(); ++k) {
+        const SearchHit &h = hits[k];
+        if ((h.isWord() ? table->simplifiedAt(h.entry) : gbDatabase[h.row].gbUCGlyph) == text)
+            return int(k) + 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+class TestWords : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void readsATable();
+    void damagedTable_data();
+    void damagedTable();
+    void pinyinWords_data();
+    void pinyinWords();
+    void englishWords_data();
+    void englishWords();
+    void terminal_data();
+    void terminal();
+    void windowChoosesWord_data();
+    void windowChoosesWord();
+    void windowWithoutWordTable();
+
+private:
+    QString m_previous;
+};
+
+void TestWords::initTestCase()
+{
+    m_previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(QStringLiteral(TAVREL_SOURCE_DIR))); // its table/ holds the real data
+    const Run loaded = run({QStringLiteral("--lookup"), QStringLiteral("中")}); // loads the tables
+    QCOMPARE(loaded.code, 0);
+    QVERIFY2(wordTable(), qPrintable(wordTableError()));
+}
+
+void TestWords::cleanupTestCase()
+{
+    QDir::setCurrent(m_previous);
+}
+
+void TestWords::readsATable()
+{
+    const WordTable t = WordTable::fromBytes(wordTableBytes(smallTable()), QStringLiteral("words.dat"));
+    QCOMPARE(t.size(), 5);
+    QCOMPARE(t.longestWord(), 2);
+    const auto [first, last] = t.find(u"行");
+    QCOMPARE(last - first, 2);
+    QCOMPARE(t.entry(first).pinyin, QStringLiteral("xing2")); // kept in the order given
+    const WordEntry student = t.entry(t.find(u"学生").first);
+    QCOMPARE(student.senses, (QStringList{"student", "schoolchild"}));
+    QCOMPARE(student.english(), QStringLiteral("student; schoolchild"));
+    QCOMPARE(student.hsk, 1);
+    QCOMPARE(student.frequency, 900u);
+    QCOMPARE(t.find(u"学校").first, t.find(u"学校").second);
+    QCOMPARE(t.find(u"").first, t.find(u"").second);
+    const auto [p, q] = t.sensesWith(u"student");
+    QCOMPARE(q - p, 1);
+    QCOMPARE(t.sensesWith(u"hang").first, t.sensesWith(u"hang").second); // classifier notes are not meanings
+    // Readings sort the entries: xue2 sheng5 and xue2 meet no other.
+    QCOMPARE(pinyinWordEntries(t, QStringLiteral("xuesheng")), std::vector<int>{t.find(u"学生").first});
+}
+
+void TestWords::damagedTable_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("says");
+    const QByteArray good = wordTableBytes(smallTable());
+    const qsizetype entries = good.indexOf('\0') + 9; // after the notice and the two counts
+    const auto with = [&](qsizetype at, QByteArray replacement) {
+        QByteArray b = good;
+        b.replace(at, replacement.size(), replacement);
+        return b;
+    };
+    QTest::newRow("empty") << QByteArray() << "not a word table";
+    QTest::newRow("another file") << QByteArray("Tavrel strokes 1\n") << "not a word table";
+    QTest::newRow("no end of the notice") << QByteArray("Tavrel words 1\n") + QByteArray(5000, 'x') << "notice";
+    QTest::newRow("cut in the entries") << good.left(entries + 20) << "ends inside the entries";
+    QTest::newRow("cut in the index") << good.chopped(2) << "English index";
+    QTest::newRow("bytes after the end") << good + "xx" << "English index";
+    QTest::newRow("entry count 0") << with(good.indexOf('\0') + 1, QByteArray(4, '\0')) << "announces 0 entries";
+    QTest::newRow("a tab short") << QByteArray(good).replace("900\t1\tstudent", "900 1\tstudent") << "fields";
+    QTest::newRow("not a number") << QByteArray(good).replace("\t900\t", "\t9x0\t") << "frequency";
+    QTest::newRow("HSK level 7") << QByteArray(good).replace("900\t1\t", "900\t7\t") << "HSK level";
+    QTest::newRow("out of order") << QByteArray(good).replace("雪山\t", "丁山\t") << "out of order";
+    QTest::newRow("not UTF-8") << QByteArray(good).replace("schoolchild", "schoolc\xff\xfeld") << "not UTF-8";
+    std::uint32_t length;
+    std::memcpy(&length, good.constData() + entries - 4, 4);
+    const qsizetype index = entries + qsizetype(length); // the reading index follows the entries
+    QTest::newRow("reading index repeats") << with(index, QByteArray(8, '\0')) << "every entry once";
+    QTest::newRow("reading index past the end") << with(index, QByteArray("\x09\0\0\0", 4)) << "every entry once";
+    const qsizetype last = good.size() - 4;
+    QTest::newRow("posting past the entries") << with(last, QByteArray("\0\0\0\x7f", 4)) << "out of range";
+}
+
+// Each damage is said with the file's name; nothing half-read is used.
+void TestWords::damagedTable()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, says);
+    try {
+        (void)WordTable::fromBytes(bytes, QStringLiteral("table/words.dat"));
+        QFAIL("a damaged table was read");
+    } catch (const DataError &e) {
+        QVERIFY2(e.message().startsWith(QStringLiteral("table/words.dat")), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(says), qPrintable(e.message()));
+    }
+}
+
+void TestWords::pinyinWords_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("worstRank"); // 0: must not be listed
+    QTest::newRow("run together") << "xuesheng" << "学生" << 1;
+    QTest::newRow("tone numbers") << "xue2sheng5" << "学生" << 1;
+    QTest::newRow("a blank between") << "xue sheng" << "学生" << 1;
+    QTest::newRow("an apostrophe") << "xue'sheng" << "学生" << 1;
+    QTest::newRow("tone marks") << "xuésheng" << "学生" << 1;
+    QTest::newRow("neutral typed as 生's own tone") << "xue2sheng1" << "学生" << 1;
+    QTest::newRow("upper case") << "XueSheng" << "学生" << 1;
+    QTest::newRow("a wrong tone") << "xue4sheng" << "学生" << 0;
+    QTest::newRow("a wrong mark") << "xuèsheng" << "学生" << 0;
+    QTest::newRow("a split inside a syllable") << "xues heng" << "学生" << 0;
+    QTest::newRow("ü as v") << "nvhai" << "女孩" << 1;
+    QTest::newRow("ü as u:") << "nu:hai" << "女孩" << 1;
+    QTest::newRow("ü") << "nü hái" << "女孩" << 1;
+    QTest::newRow("an apostrophe parts xi'an") << "xi'an" << "西安" << 2;
+    QTest::newRow("common before rare") << "shijian" << "时间" << 1;
+    QTest::newRow("a long word") << "zhonghuarenmingongheguo" << "中华人民共和国" << 1;
+    QTest::newRow("one syllable lists characters") << "xian" << "先" << 10;
+    QTest::newRow("one syllable with its tone") << "ma3" << "马" << 3;
+}
+
+void TestWords::pinyinWords()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, text);
+    QFETCH(int, worstRank);
+    const std::vector<SearchHit> hits = searchHits(SearchMode::Pinyin, typed);
+    const int rank = rankOf(hits, text);
+    if (worstRank == 0)
+        QCOMPARE(rank, 0);
+    else
+        QVERIFY2(rank >= 1 && rank <= worstRank, qPrintable(QStringLiteral("rank %1").arg(rank)));
+    // One syllable: characters only, as before words were listed.
+    if (!hits.empty())
+        QCOMPARE(std::all_of(hits.begin(), hits.end(), [](const SearchHit &h) { return !h.isWord(); }),
+                 isOneSyllable(typed));
+}
+
+void TestWords::englishWords_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("worstRank");
+    QTest::newRow("a word's first sense") << "student" << "学生" << 1;
+    QTest::newRow("a leading to") << "to remember" << "记得" << 2;
+    QTest::newRow("another word of it") << "to remember" << "记住" << 3;
+    QTest::newRow("a word only there") << "hospital" << "医院" << 1;
+    QTest::newRow("case") << "HOSPITAL" << "医院" << 1;
+    QTest::newRow("a character's first sense") << "water" << "水" << 1;
+    QTest::newRow("a character's later sense") << "dragon" << "龙" << 1;
+    QTest::newRow("two words") << "hot water" << "热水" << 1;
+    QTest::newRow("a sense holding the word") << "hospital" << "住院" << 5;
+    QTest::newRow("only in an aside: last") << "student" << "做" << 0; // not among the first ten
+    QTest::newRow("a word the dictionary lines lack") << "film studio" << "制片厂" << 3;
+    QTest::newRow("nothing") << "qwxzy" << "" << 0;
+}
+
+void TestWords::englishWords()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, text);
+    QFETCH(int, worstRank);
+    std::vector<SearchHit> hits = searchHits(SearchMode::English, query);
+    if (text.isEmpty()) {
+        QVERIFY(hits.empty());
+        return;
+    }
+    hits.resize(std::min<size_t>(hits.size(), 10));
+    const int rank = rankOf(hits, text);
+    if (worstRank == 0)
+        QCOMPARE(rank, 0);
+    else
+        QVERIFY2(rank >= 1 && rank <= worstRank, qPrintable(QStringLiteral("rank %1").arg(rank)));
+}
+
+void TestWords::terminal_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("firstLine");
+    QTest::newRow("pinyin") << QStringList{"--search", "pinyin", "xuesheng"} << 0
+                            << "1 学生 xue2 sheng5 student; schoolchild";
+    QTest::newRow("english") << QStringList{"--search", "english", "student"} << 0
+                             << "1 学生 xue2 sheng5 student; schoolchild";
+    QTest::newRow("a character in a word list") << QStringList{"--search", "english", "water"} << 0 << "1 水 shui3 ";
+    QTest::newRow("empty") << QStringList{"--search", "english", ""} << 1 << "";
+    QTest::newRow("blanks") << QStringList{"--search", "pinyin", "   "} << 1 << "";
+    QTest::newRow("10 KB") << QStringList{"--search", "english", QString(10240, u'a')} << 1 << "";
+    QTest::newRow("10 KB of syllables") << QStringList{"--search", "pinyin", QString(10240, u'a')} << 1 << "";
+    QTest::newRow("control characters") << QStringList{"--search", "pinyin", "xue\x01sheng\x7f"} << 1 << "";
+    QTest::newRow("invalid UTF-8, as decoded") << QStringList{"--search", "english", "stu\ufffddent"} << 1 << "";
+}
+
+void TestWords::terminal()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QString, firstLine);
+    const Run plain = run(arguments);
+    QCOMPARE(plain.code, code);
+    if (firstLine.isEmpty())
+        QCOMPARE(plain.out, QString());
+    else
+        QVERIFY2(plain.out.section(u'\n', 0, 0).startsWith(firstLine), qPrintable(plain.out.left(200)));
+    QCOMPARE(plain.err.isEmpty(), code == 0);
+    const Run json = run(arguments + QStringList{QStringLiteral("--json")});
+    QCOMPARE(json.code, code);
+    const QJsonArray list = QJsonDocument::fromJson(json.out.toUtf8()).array();
+    QCOMPARE(list.size(), plain.out.count(u'\n'));
+    for (const QJsonValue &v : list) {
+        const QJsonObject o = v.toObject();
+        QVERIFY(o.contains(u"text") && o.contains(u"pinyin") && o.contains(u"english"));
+        // "char" stays for single characters, beside "text".
+        QCOMPARE(o.contains(u"char"), o[u"text"].toString().size() == 1);
+        if (o.contains(u"char"))
+            QCOMPARE(o[u"char"], o[u"text"]);
+    }
+}
+
+void TestWords::windowChoosesWord_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("firstMemoLine");
+    QTest::newRow("pinyin") << "pinyin" << "xuesheng" << "学生" << "学生 學生 [xue2 sheng5] /student/schoolchild/";
+    // Not among the dictionary's lines: made from the word table.
+    QTest::newRow("english, a word only the word table has")
+        << "english" << "film studio" << "制片厂" << "制片厂 製片廠 [zhi4 pian4 chang3] /film studio/";
+}
+
+// Listed as "N TEXT PINYIN GLOSS", chosen by number: the card shows the
+// first character and the memo the word's full entry first.
+void TestWords::windowChoosesWord()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, typed);
+    QFETCH(QString, word);
+    QFETCH(QString, firstMemoLine);
+    QStringList messages;
+    TForm1::setMessageSink([&messages](const QString &m) { messages.append(m); });
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const auto runCommand = [&](const QString &text) {
+        form.edCommand->setText(text);
+        form.btRun->click();
+    };
+    runCommand(mode);
+    runCommand(typed);
+    const QStringList lines = form.memoLines();
+    int n = 0;
+    for (int k = 0; k < lines.size() && !n; ++k)
+        if (lines[k].section(u' ', 1, 1) == word)
+            n = k + 1;
+    QVERIFY2(n >= 1 && n <= 3, qPrintable(lines.mid(0, 5).join(u'\n')));
+    runCommand(QString::number(n));
+    QCOMPARE(form.btGB->text(), word.left(1));
+    QCOMPARE(form.memoLines().value(0), firstMemoLine);
+    QVERIFY2(form.StatusMsg->text().startsWith(QStringLiteral("«%1»").arg(word)), qPrintable(form.StatusMsg->text()));
+    QCOMPARE(messages, QStringList());
+    TForm1::setMessageSink({});
+}
+
+// A damaged word table: the searches list characters, and say why words
+// are missing; everything else works.
+void TestWords::windowWithoutWordTable()
+{
+    Workdir dir;
+    for (const char *name : {"gbdataenc.txt", "gbsort.gdx", "cedict.gb", "cedictenc.ucs"}) {
+        QFile f(QStringLiteral(TAVREL_SOURCE_DIR "/table/") + QLatin1String(name));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        dir.write(QStringLiteral("table/") + QLatin1String(name), f.readAll());
+    }
+    dir.write(QStringLiteral("table/words.dat"), QByteArray("Tavrel words 1\nbroken"));
+    QStringList messages;
+    TForm1::setMessageSink([&messages](const QString &m) { messages.append(m); });
+    TForm1 form;
+    form.edCommand->setText(QStringLiteral("english"));
+    form.btRun->click();
+    form.edCommand->setText(QStringLiteral("water"));
+    form.btRun->click();
+    QVERIFY(form.memoLines().value(0).startsWith(QStringLiteral("1 水 ")));
+    QVERIFY2(form.StatusMsg->text().contains(QStringLiteral("table/words.dat is damaged")),
+             qPrintable(form.StatusMsg->text()));
+    QCOMPARE(messages, QStringList());
+    TForm1::setMessageSink({});
+}
+
+QTEST_MAIN(TestWords)
+#include "test_words.moc"
