@@ -57,25 +57,50 @@ struct Parser {
                           QStringLiteral("With --study grade: when the review was done, in ISO 8601 "
                                          "(2026-01-05T08:00:00Z, 2026-01-05T09:00+01:00; without an offset, local time)."),
                           QStringLiteral("TIME")};
+    QCommandLineOption toneMarks{QStringLiteral("tone-marks"),
+                                 QStringLiteral("With --lookup or --search: writes pinyin with tone marks (xué) "
+                                                "instead of tone numbers (xue2).")};
+    QCommandLineOption dataDir{QStringLiteral("data-dir"),
+                               QStringLiteral("Reads the data files from DIR (the folder that holds them, or one "
+                                              "that holds them in table/), for the window too; no other folder is "
+                                              "tried. The environment variable TAVREL_DATA_DIR names it as well."),
+                               QStringLiteral("DIR")};
+
+    // The GUI toolkit's own options (-platform offscreen, -style Fusion),
+    // which the GUI application takes away: known here so that the window
+    // gets them, and hidden from the help.
+    std::vector<QCommandLineOption> toolkit;
 
     Parser()
     {
+        for (const char *name : {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+                                 "qwindowtitle", "qwindowicon", "session", "display", "geometry", "style", "stylesheet",
+                                 "name", "title", "visual", "fontengine", "dialogs", "ncols"})
+            toolkit.emplace_back(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+        for (const char *name : {"reverse", "widgetcount", "nograb", "dograb", "sync", "cmap"})
+            toolkit.emplace_back(QString::fromLatin1(name));
+        for (QCommandLineOption &o : toolkit) {
+            o.setFlags(QCommandLineOption::HiddenFromHelp);
+            p.addOption(o);
+        }
         p.setApplicationDescription(QStringLiteral(
             "Tavrel, a browser and dictionary of the 6763 hanzi of GB2312.\n"
-            "Without options it opens the window; the options below answer in the terminal,\n"
-            "with exit code 0 when something was found, 1 when nothing was, 2 on bad\n"
-            "arguments or data."));
+            "Without options it opens the window; a TEXT alone, and the options below, answer\n"
+            "in the terminal, with exit code 0 when something was found, 1 when nothing\n"
+            "was, 2 on bad arguments or data."));
         p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        p.addOptions({help, version, lookup, json, search, recognize, speak, read, wav, study, at});
+        p.addOptions({help, version, lookup, json, search, recognize, speak, read, wav, study, at, toneMarks, dataDir});
         p.addPositionalArgument(QStringLiteral("TEXT"),
-                                QStringLiteral("The text of --search; the texts, grade or file of --study."),
+                                QStringLiteral("Looked up as --lookup TEXT does (tavrel 学); with --search, the "
+                                               "text to search for; with --study, its texts, grade or file."),
                                 QStringLiteral("[TEXT...]"));
     }
 
-    // Options that are answered in the terminal.
+    // Options that are answered in the terminal (--data-dir goes with the
+    // window as well).
     std::vector<const QCommandLineOption *> terminalOptions() const
     {
-        return {&help, &version, &lookup, &json, &search, &recognize, &speak, &read, &wav, &study, &at};
+        return {&help, &version, &lookup, &json, &search, &recognize, &speak, &read, &wav, &study, &at, &toneMarks};
     }
 };
 
@@ -101,29 +126,24 @@ bool loaded(QTextStream &err)
 bool wantsTerminal(const QStringList &arguments)
 {
     Parser parser;
-    if (parser.p.parse(arguments)) {
-        if (!parser.p.positionalArguments().isEmpty())
-            return true;
-        for (const QCommandLineOption *o : parser.terminalOptions())
-            if (parser.p.isSet(*o))
-                return true;
-        return false;
-    }
-    // Unknown options may be the GUI toolkit's own (-platform offscreen,
-    // -style Fusion), which the GUI application takes away: only those go
-    // to the window.
-    static const QStringList toolkit{
-        QStringLiteral("platform"), QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
-        QStringLiteral("plugin"), QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowtitle"),
-        QStringLiteral("qwindowicon"), QStringLiteral("reverse"), QStringLiteral("session"),
-        QStringLiteral("display"), QStringLiteral("geometry"), QStringLiteral("style"),
-        QStringLiteral("stylesheet"), QStringLiteral("widgetcount"), QStringLiteral("name"),
-        QStringLiteral("title"), QStringLiteral("visual"), QStringLiteral("nograb"), QStringLiteral("dograb"),
-        QStringLiteral("sync"), QStringLiteral("fontengine"), QStringLiteral("dialogs")};
-    for (const QString &name : parser.p.unknownOptionNames())
-        if (!toolkit.contains(name))
+    // A failure (an unknown option, a value missing after one) is said in
+    // the terminal, before a display is looked for.
+    if (!parser.p.parse(arguments))
+        return true;
+    if (!parser.p.positionalArguments().isEmpty())
+        return true;
+    for (const QCommandLineOption *o : parser.terminalOptions())
+        if (parser.p.isSet(*o))
             return true;
     return false;
+}
+
+void useDataFolderOption(const QStringList &arguments)
+{
+    Parser parser;
+    parser.p.parse(arguments);
+    if (parser.p.isSet(parser.dataDir))
+        paths::setDataFolder(parser.p.value(parser.dataDir));
 }
 
 int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &err)
@@ -136,20 +156,29 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
         out << p.helpText();
         return 0;
     }
+    if (p.isSet(parser.dataDir)) {
+        if (p.value(parser.dataDir).isEmpty())
+            return bad(err, QStringLiteral("--data-dir needs a folder."));
+        paths::setDataFolder(p.value(parser.dataDir));
+    }
     if (p.isSet(parser.version)) {
         out << "Tavrel " << QCoreApplication::applicationVersion() << '\n' << paths::foldersInUse() << '\n';
         return 0;
     }
     int commands = 0;
-    for (const QCommandLineOption *o : {&parser.lookup, &parser.search, &parser.recognize, &parser.speak, &parser.read, &parser.study})
+    for (const QCommandLineOption *o :
+         {&parser.lookup, &parser.search, &parser.recognize, &parser.speak, &parser.read, &parser.study})
         commands += p.isSet(*o) ? 1 : 0;
     if (commands > 1)
         return bad(err, QStringLiteral("give one of --lookup, --search, --recognize, --speak, --read and --study at a time."));
     const QStringList rest = p.positionalArguments();
     const bool json = p.isSet(parser.json);
+    const bool marks = p.isSet(parser.toneMarks);
     if (p.isSet(parser.study)) {
         if (p.isSet(parser.wav))
             return bad(err, QStringLiteral("--wav goes with --speak."));
+        if (marks)
+            return bad(err, QStringLiteral("--tone-marks goes with --lookup or --search."));
         return cliStudy(p.value(parser.study), rest, json, p.isSet(parser.at) ? p.value(parser.at) : QString(), out,
                         err);
     }
@@ -160,16 +189,20 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
             return bad(err, QStringLiteral("--search MODE takes one TEXT after it."));
         if (!loaded(err))
             return 2;
-        return cliSearch(p.value(parser.search), rest[0], json, out, err);
+        return cliSearch(p.value(parser.search), rest[0], json, marks, out, err);
     }
-    if (!rest.isEmpty())
+    // A text alone is looked up; several are one text.
+    const bool lookup = p.isSet(parser.lookup) || !rest.isEmpty();
+    if (!rest.isEmpty() && commands > 0)
         return bad(err, QStringLiteral("unexpected argument '%1'.").arg(rest[0]));
-    if (json && !p.isSet(parser.lookup) && !p.isSet(parser.recognize) && !p.isSet(parser.read))
+    if (json && !lookup && !p.isSet(parser.recognize) && !p.isSet(parser.read))
         return bad(err, QStringLiteral("--json goes with --lookup, --search, --recognize, --read or --study list."));
+    if (marks && !lookup)
+        return bad(err, QStringLiteral("--tone-marks goes with --lookup or --search."));
     if (p.isSet(parser.wav) && !p.isSet(parser.speak))
         return bad(err, QStringLiteral("--wav goes with --speak."));
-    if (p.isSet(parser.lookup))
-        return cliLookup(p.value(parser.lookup), json, out, err);
+    if (lookup)
+        return cliLookup(p.isSet(parser.lookup) ? p.value(parser.lookup) : rest.join(u' '), json, marks, out, err);
     if (p.isSet(parser.recognize))
         return cliRecognize(p.value(parser.recognize), json, out, err);
     if (p.isSet(parser.read))
@@ -182,7 +215,7 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     return -1;
 }
 
-int cliLookup(const QString &text, bool json, QTextStream &out, QTextStream &err)
+int cliLookup(const QString &text, bool json, bool toneMarks, QTextStream &out, QTextStream &err)
 {
     if (text.trimmed().isEmpty())
         return bad(err, QStringLiteral("--lookup needs a text to look up."));
@@ -192,14 +225,14 @@ int cliLookup(const QString &text, bool json, QTextStream &out, QTextStream &err
     // A word of the dictionary first, then the cards of its characters.
     const std::vector<int> words = wordEntriesOf(text);
     if (json) {
-        out << QString::fromUtf8(cardsJson(rows, words));
+        out << QString::fromUtf8(cardsJson(rows, words, toneMarks));
     } else {
         QStringList blocks;
         if (const WordTable *table = wordTable())
             for (int e : words)
-                blocks.append(wordText(table->entry(e)));
+                blocks.append(wordText(table->entry(e), toneMarks));
         for (int row : rows)
-            blocks.append(cardText(row));
+            blocks.append(cardText(row, toneMarks));
         out << blocks.join(u'\n');
     }
     if (rows.empty() && words.empty()) {

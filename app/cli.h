@@ -15,5 +15,9 @@ bool wantsTerminal(const QStringList &arguments);
 // when the arguments ask for the window. Needs a QCoreApplication.
 int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &err);
 
+// The folder named by --data-dir, if any, made the one the data is read
+// from; before anything reads it (the window's early loads).
+void useDataFolderOption(const QStringList &arguments);
+
 // --lookup: the card of each character of text, or one JSON array.
-int cliLookup(const QString &text, bool json, QTextStream &out, QTextStream &err);
+int cliLookup(const QString &text, bool json, bool toneMarks, QTextStream &out, QTextStream &err);

@@ -10,7 +10,7 @@
 
 class QTextStream;
 
-int cliSearch(const QString &mode, const QString &text, bool json, QTextStream &out, QTextStream &err);
+int cliSearch(const QString &mode, const QString &text, bool json, bool toneMarks, QTextStream &out, QTextStream &err);
 int cliRecognize(const QString &file, bool json, QTextStream &out, QTextStream &err);
 int cliSpeak(const QString &text, const QString &wavFile, QTextStream &out, QTextStream &err);
 // Loads what it needs itself, the segmentation tables, the word table and

@@ -2,6 +2,7 @@
 // window lists them.
 #include "cli_commands.h"
 
+#include "pinyin.h"
 #include "resultline.h"
 #include "searches.h"
 #include "tables.h"
@@ -12,7 +13,7 @@
 #include <QJsonObject>
 #include <QTextStream>
 
-int cliSearch(const QString &mode, const QString &text, bool json, QTextStream &out, QTextStream &err)
+int cliSearch(const QString &mode, const QString &text, bool json, bool toneMarks, QTextStream &out, QTextStream &err)
 {
     const QString m = mode.toLower();
     SearchMode search;
@@ -46,20 +47,21 @@ int cliSearch(const QString &mode, const QString &text, bool json, QTextStream &
             if (hit.isWord()) {
                 const WordEntry e = table->entry(hit.entry);
                 list.append(QJsonObject{{QStringLiteral("text"), e.simplified},
-                                        {QStringLiteral("pinyin"), e.pinyin},
+                                        {QStringLiteral("pinyin"), toneMarks ? ::toneMarks(e.pinyin) : e.pinyin},
                                         {QStringLiteral("english"), e.english()}});
                 continue;
             }
             const gbDBrec &rec = gbDatabase[hit.row];
+            const QString reading = rec.py.section(u'-', 0, 0);
             list.append(QJsonObject{{QStringLiteral("char"), rec.gbUCGlyph},
                                     {QStringLiteral("text"), rec.gbUCGlyph},
-                                    {QStringLiteral("pinyin"), rec.py.section(u'-', 0, 0)},
+                                    {QStringLiteral("pinyin"), toneMarks ? ::toneMarks(reading) : reading},
                                     {QStringLiteral("english"), rec.english}});
         }
         out << QJsonDocument(list).toJson(QJsonDocument::Compact) << '\n';
     } else {
         for (size_t k = 0; k < hits.size(); ++k)
-            out << resultLine(int(k + 1), hits[k]) << '\n';
+            out << resultLine(int(k + 1), hits[k], toneMarks) << '\n';
     }
     if (hits.empty())
         err << "Nothing found for \"" << text << "\" in mode " << m << '\n';

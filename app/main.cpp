@@ -61,6 +61,7 @@ int main(int argc, char *argv[])
     // the window is built. (The working folder's table/ and the installed
     // data are found without the application; where the data would be found
     // beside the program only, the window reads them itself.)
+    useDataFolderOption(arguments);
     preload::start();
     QApplication app(argc, argv);
     {

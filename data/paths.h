@@ -16,15 +16,23 @@ inline const QString cedictDump = QStringLiteral("table/gbcedict.err");
 inline const QString errorLog = QStringLiteral("table/dberror.txt");
 inline const QString memoDir = QStringLiteral("chid");
 
-// The table folders tried, absolute, in order: below the working folder,
-// next to the program (and its parent, the source tree seen from a build
-// folder), the installed data folder, then each of $XDG_DATA_DIRS.
+// A data folder named by the user: the folder of --data-dir, else that of
+// $TAVREL_DATA_DIR. It may be the folder holding the data files or one
+// holding them in table/; when one is named, no other folder is tried.
+void setDataFolder(const QString &folder);
+QString namedDataFolder();
+
+// The table folders tried, absolute, in order: the named folder and its
+// table/ when one is named; else below the working folder, next to the
+// program (and its parent, the source tree seen from a build folder), the
+// installed data folder, then each of $XDG_DATA_DIRS.
 QStringList tableFoldersTried();
 
-// The data root in use: "" for the working folder (whose table/ wins
-// whenever it exists, even incomplete, so that its errors are its own),
-// else the absolute folder of the first other candidate that holds the
-// database; "" too when none does (dataFound tells).
+// The data root in use, the folder that holds the table folder: "" for the
+// working folder (whose table/ wins whenever it exists, even incomplete, so
+// that its errors are its own), else the absolute folder of the first
+// other candidate that holds the database; "" too when none does
+// (dataFound tells).
 QString dataRoot();
 bool dataFound();
 

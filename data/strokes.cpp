@@ -55,8 +55,17 @@ public:
     // A point as the difference from the previous one.
     QPointF point(qint64 &x, qint64 &y, double unit)
     {
-        x += signedNumber();
-        y += signedNumber();
+        // A difference is checked before it is added: a damaged one can be
+        // near the limits of the integer, and the sum would overflow.
+        const qint64 dx = signedNumber(), dy = signedNumber();
+        const auto within = [](qint64 d) { return d >= -2 * kMaxCoord && d <= 2 * kMaxCoord; };
+        if (!within(dx) || !within(dy)) {
+            fail();
+            x = y = 0;
+            return {};
+        }
+        x += dx;
+        y += dy;
         if (x < -kMaxCoord || x > kMaxCoord || y < -kMaxCoord || y > kMaxCoord) {
             fail();
             x = y = 0;

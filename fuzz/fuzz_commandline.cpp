@@ -7,6 +7,9 @@
 //   \x03     next character                     \x08     paint the whole window
 //   \x04     next memo page                     \x09 r c the page grid cell (by bytes)
 //   \x05     previous memo page
+//   \x0b b   Back (b even) or Forward    \x0c n   a double-click on memo line n
+//   \x0e     tone marks on or off          \x0f     the ENG button
+//   \x10 t   look t up from the memo's menu
 // The only message expected is "Not found!"; any other is a finding (the
 // data files are sound, so no load may fail).
 #include "fixtures.h"
@@ -16,6 +19,7 @@
 
 #include "fuzz_util.h"
 
+#include "memoview.h"
 #include "pagegrid.h"
 
 #include <QApplication>
@@ -143,6 +147,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 form->grab();
             painted = true;
             break;
+        case 11:
+            arg % 2 == 0 ? form->btBackClick() : form->btForwardClick();
+            break;
+        case 12:
+            if (!form->memoLines().isEmpty())
+                emit form->Memo1->activated(arg % int(form->memoLines().size()));
+            break;
+        case 14:
+            form->btToneMarksClick();
+            break;
+        case 15:
+            form->btEnglishClick();
+            break;
+        case 16:
+            emit form->Memo1->lookUp(rest);
+            break;
         case 9: {
             const int col = rest.size() > 1 ? rest[1].unicode() : 0;
             form->CharsGrid->setCurrentCell(arg % form->CharsGrid->rowCount(), col % form->CharsGrid->columnCount());
@@ -173,6 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                          qPrintable(form->btGB->text()), dbIdx, gbIdx, qlonglong(form->memoLines().size()));
         FUZZ_CHECK(dbIdx >= 1 && dbIdx <= kGbChars);
         FUZZ_CHECK(gbIdx >= 1 && gbIdx <= kGbChars);
+        FUZZ_CHECK(form->Memo1->shownLines().size() == form->memoLines().size());
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "contains_index.h"
 #include "lookup_index.h"
+#include "pinyin.h"
 #include "radicals.h"
 #include "radicalsearch.h"
 #include "strokes.h"
@@ -56,7 +57,7 @@ QStringList fieldItems(const QString &field)
     return items;
 }
 
-QStringList cardLines(int row)
+QStringList cardLines(int row, bool marks)
 {
     QStringList lines;
     const QString &own = gbCedictTable[row].explainWS;
@@ -67,10 +68,13 @@ QStringList cardLines(int row)
     const int room = kEntryListCapacity - int(lines.size());
     for (int entry : entriesContaining(LineText::Wide, gbDatabase[row].gbUCGlyph, room))
         lines.append(cedictEntries[entry].entryWS);
+    if (marks)
+        for (QString &line : lines)
+            line = bracketedToneMarks(line);
     return lines;
 }
 
-QString cardText(int row)
+QString cardText(int row, bool marks)
 {
     const gbDBrec &rec = gbDatabase[row];
     QString out;
@@ -82,7 +86,8 @@ QString cardText(int row)
         out += QStringLiteral(" (%1)").arg(rec.equbig5UCglpyh);
     out += u'\n';
     field("GB code", QStringLiteral("%1 (%2), position %3").arg(rec.gbcode, rec.gbcoord).arg(gbPosition(row)));
-    field("pinyin", fieldItems(rec.py).join(QStringLiteral(", ")));
+    const QStringList readings = fieldItems(marks ? toneMarks(rec.py) : rec.py);
+    field("pinyin", readings.join(QStringLiteral(", ")));
     field("wubi", fieldItems(rec.wubi).join(QStringLiteral(", ")));
     field("four-corner", rec.fourcorner);
     field("strokes", rec.totalstrokes.trimmed());
@@ -90,7 +95,7 @@ QString cardText(int row)
         if (const QString radical = radicalCaption(*radicals, rec.gbUCGlyph[0].unicode()); !radical.isEmpty())
             field("radical", radical);
     field("English", rec.english);
-    const QStringList lines = cardLines(row);
+    const QStringList lines = cardLines(row, marks);
     if (!lines.isEmpty()) {
         out += u'\n';
         for (const QString &line : lines)
@@ -99,7 +104,7 @@ QString cardText(int row)
     return out;
 }
 
-QJsonObject cardJson(int row)
+QJsonObject cardJson(int row, bool marks)
 {
     const gbDBrec &rec = gbDatabase[row];
     // From the stroke-order data; null when that file cannot be read.
@@ -117,7 +122,7 @@ QJsonObject cardJson(int row)
         {QStringLiteral("traditional"), rec.equbig5UCglpyh},
         {QStringLiteral("gb"), rec.gbcode},
         {QStringLiteral("gbPosition"), gbPosition(row)},
-        {QStringLiteral("pinyin"), QJsonArray::fromStringList(fieldItems(rec.py))},
+        {QStringLiteral("pinyin"), QJsonArray::fromStringList(fieldItems(marks ? toneMarks(rec.py) : rec.py))},
         {QStringLiteral("wubi"), rec.wubi},
         {QStringLiteral("fourCorner"), rec.fourcorner},
         {QStringLiteral("totalStrokes"), rec.totalstrokes.trimmed().toInt()},
@@ -126,23 +131,18 @@ QJsonObject cardJson(int row)
         {QStringLiteral("radicalChar"), radicalChar},
         {QStringLiteral("residualStrokes"), residual},
         {QStringLiteral("english"), rec.english},
-        {QStringLiteral("lines"), QJsonArray::fromStringList(cardLines(row))},
+        {QStringLiteral("lines"), QJsonArray::fromStringList(cardLines(row, marks))},
     };
 }
 
-QByteArray cardsJson(const std::vector<int> &rows)
-{
-    return cardsJson(rows, {});
-}
-
-QByteArray cardsJson(const std::vector<int> &rows, const std::vector<int> &wordEntries)
+QByteArray cardsJson(const std::vector<int> &rows, const std::vector<int> &wordEntries, bool marks)
 {
     QJsonArray all;
     if (const WordTable *table = wordTable())
         for (int e : wordEntries)
-            all.append(wordJson(table->entry(e)));
+            all.append(wordJson(table->entry(e), marks));
     for (int row : rows)
-        all.append(cardJson(row));
+        all.append(cardJson(row, marks));
     return QJsonDocument(all).toJson(QJsonDocument::Indented);
 }
 
@@ -161,7 +161,7 @@ std::vector<int> wordEntriesOf(const QString &text)
     return out;
 }
 
-QString wordText(const WordEntry &entry)
+QString wordText(const WordEntry &entry, bool marks)
 {
     QString out = entry.simplified;
     if (!entry.traditional.isEmpty() && entry.traditional != entry.simplified)
@@ -170,19 +170,19 @@ QString wordText(const WordEntry &entry)
     const auto field = [&out](const char *name, const QString &value) {
         out += QStringLiteral("  %1%2\n").arg(QLatin1String(name), -13).arg(value);
     };
-    field("pinyin", entry.pinyin);
+    field("pinyin", marks ? toneMarks(entry.pinyin) : entry.pinyin);
     field("English", entry.english());
     if (entry.hsk > 0)
         field("HSK", QString::number(entry.hsk));
     return out;
 }
 
-QJsonObject wordJson(const WordEntry &entry)
+QJsonObject wordJson(const WordEntry &entry, bool marks)
 {
     return QJsonObject{
         {QStringLiteral("text"), entry.simplified},
         {QStringLiteral("traditional"), entry.traditional},
-        {QStringLiteral("pinyin"), entry.pinyin},
+        {QStringLiteral("pinyin"), marks ? toneMarks(entry.pinyin) : entry.pinyin},
         {QStringLiteral("english"), entry.english()},
         {QStringLiteral("senses"), QJsonArray::fromStringList(entry.senses)},
         {QStringLiteral("hsk"), entry.hsk},

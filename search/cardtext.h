@@ -18,18 +18,19 @@ struct WordEntry;
 // characters (blanks around it aside), commonest reading first; empty for
 // anything else or without the word table.
 std::vector<int> wordEntriesOf(const QString &text);
-QString wordText(const WordEntry &entry);
+QString wordText(const WordEntry &entry, bool toneMarks = false);
 // "text", "traditional", "pinyin", "english" (all senses, "; " between
 // them), "senses" (array) and "hsk" (0 when in no list).
-QJsonObject wordJson(const WordEntry &entry);
+QJsonObject wordJson(const WordEntry &entry, bool toneMarks = false);
 
 // Readings or codes of a "-"-joined field, in their order, without blanks.
 QStringList fieldItems(const QString &field);
 
-QStringList cardLines(int row);
-QString cardText(int row);
-QJsonObject cardJson(int row);
-// One JSON array of cardJson for the rows, with a final line end.
-QByteArray cardsJson(const std::vector<int> &rows);
-// The same after the objects of a word's entries.
-QByteArray cardsJson(const std::vector<int> &rows, const std::vector<int> &wordEntries);
+// With toneMarks, every reading (the card's and those between the
+// brackets of the dictionary lines) is written with tone marks: "xué".
+QStringList cardLines(int row, bool toneMarks = false);
+QString cardText(int row, bool toneMarks = false);
+QJsonObject cardJson(int row, bool toneMarks = false);
+// One JSON array: wordJson for the word entries, then cardJson for the
+// rows, with a final line end. With toneMarks, every reading is written with tone marks: "xué".
+QByteArray cardsJson(const std::vector<int> &rows, const std::vector<int> &wordEntries = {}, bool toneMarks = false);

@@ -117,3 +117,24 @@ QString toneMarks(const QString &numbered)
     }
     return out;
 }
+
+QString bracketedToneMarks(const QString &line)
+{
+    qsizetype open = line.indexOf(u'[');
+    if (open < 0)
+        return line;
+    QString out;
+    out.reserve(line.size());
+    qsizetype from = 0;
+    while (open >= 0) {
+        const qsizetype close = line.indexOf(u']', open);
+        if (close < 0)
+            break;
+        out += QStringView(line).sliced(from, open + 1 - from);
+        out += toneMarks(line.sliced(open + 1, close - open - 1));
+        from = close;
+        open = line.indexOf(u'[', close);
+    }
+    out += QStringView(line).sliced(from);
+    return out;
+}

@@ -14,3 +14,8 @@ QString pinyinKey(const QString &typed);
 // o of "ou", else on the last vowel; the neutral tone 5 (or no number) gets
 // none. Anything that is not a numbered syllable is kept as it is.
 QString toneMarks(const QString &numbered);
+
+// A dictionary line "学生 學生 [xue2 sheng5] /student/" with the readings
+// between square brackets (the headword's and those of the words its
+// glosses name) in tone marks; the rest of the line is kept as it is.
+QString bracketedToneMarks(const QString &line);

@@ -1,6 +1,7 @@
 #include "resultline.h"
 
 #include "frequency.h"
+#include "pinyin.h"
 #include "tables.h"
 #include "words.h"
 #include "wordsearch.h"
@@ -37,14 +38,16 @@ QString cutAtWord(const QString &text, int limit)
     return head + QChar(0x2026);
 }
 
-QString resultLine(int number, int row)
+QString resultLine(int number, int row, bool marks)
 {
     QString line = QString::number(number);
     if (!validRow(row))
         return line;
     const gbDBrec &rec = gbDatabase[row];
     // The main reading: all of the field when it holds one.
-    const QStringView reading = QStringView(rec.py).left(rec.py.indexOf(u'-'));
+    const QStringView numbered = QStringView(rec.py).left(rec.py.indexOf(u'-'));
+    const QString marked = marks ? toneMarks(numbered.toString()) : QString();
+    const QStringView reading = marks ? QStringView(marked) : numbered;
     const QString gloss = cutAtWord(rec.english, kGlossLength);
     line.reserve(line.size() + rec.gbUCGlyph.size() + reading.size() + gloss.size() + 3);
     for (QStringView part : {QStringView(rec.gbUCGlyph), reading, QStringView(gloss)})
@@ -53,16 +56,16 @@ QString resultLine(int number, int row)
     return line;
 }
 
-QString resultLine(int number, const SearchHit &hit)
+QString resultLine(int number, const SearchHit &hit, bool marks)
 {
     if (!hit.isWord())
-        return resultLine(number, hit.row);
+        return resultLine(number, hit.row, marks);
     QString line = QString::number(number);
     const WordTable *table = wordTable();
     if (!table || hit.entry >= table->size())
         return line;
     const WordEntry e = table->entry(hit.entry);
-    for (const QString &part : {e.simplified, e.pinyin, cutAtWord(e.english(), kWordGlossLength)})
+    for (const QString &part : {e.simplified, marks ? toneMarks(e.pinyin) : e.pinyin, cutAtWord(e.english(), kWordGlossLength)})
         if (!part.isEmpty())
             line.append(u' ').append(part);
     return line;

@@ -5,14 +5,15 @@
 #include <vector>
 
 // "3 学 xue2 learn; study": number, glyph, main reading, the start of the
-// gloss cut at a word boundary. row is a gbDatabase row.
-QString resultLine(int number, int row);
+// gloss cut at a word boundary. row is a gbDatabase row. With toneMarks the
+// reading is written "xué".
+QString resultLine(int number, int row, bool toneMarks = false);
 
 // The line of a search hit: a character's as above; a word's "3 学生 xue2
 // sheng5 student; schoolchild": number, word, reading, the start of its
 // senses.
 struct SearchHit;
-QString resultLine(int number, const SearchHit &hit);
+QString resultLine(int number, const SearchHit &hit, bool toneMarks = false);
 
 // Higher for a commoner character: its rank in the frequency table of the
 // data in use. Characters the table does not rank (or all, without the

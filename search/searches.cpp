@@ -9,6 +9,8 @@
 #include "text.h"
 #include "words.h"
 
+#include <algorithm>
+
 std::vector<int> searchRows(SearchMode mode, const QString &typed)
 {
     std::vector<int> rows;
@@ -30,7 +32,9 @@ QString searchProblem(SearchMode mode, const QString &typed)
 
 int searchCapacity(SearchMode mode)
 {
-    return mode == SearchMode::FourCorner ? kFcCapacity : kEntryListCapacity;
+    // In four-corner mode four characters are a new code, so a choice has
+    // at most three digits: the list keeps no line it could not name.
+    return mode == SearchMode::FourCorner ? std::min(kFcCapacity, 999) : kEntryListCapacity;
 }
 
 std::vector<SearchHit> searchHits(SearchMode mode, const QString &typed)

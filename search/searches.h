@@ -27,5 +27,6 @@ std::vector<SearchHit> searchHits(SearchMode mode, const QString &typed);
 // one, found or not.
 QString searchProblem(SearchMode mode, const QString &typed);
 
-// How many hits a search keeps for its choose step.
+// How many hits a search keeps for its choose step: 800, or 999 for a
+// four-corner code (a choice there has at most three digits).
 int searchCapacity(SearchMode mode);

@@ -183,7 +183,19 @@ void TestCli::arguments_data()
                              << QStringLiteral("Tavrel 9.9\nData: %1/table\n").arg(QDir::currentPath()) << "";
     QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "" << "Unknown option 'bogus'";
     QTest::newRow("missing value") << QStringList{"--lookup"} << 2 << "" << "Missing value after '--lookup'";
-    QTest::newRow("stray text") << QStringList{"中"} << 2 << "" << "unexpected argument '中'";
+    QTest::newRow("missing folder") << QStringList{"--data-dir"} << 2 << "" << "Missing value after '--data-dir'";
+    QTest::newRow("help tells the text alone") << QStringList{"--help"} << 0 << "Looked up as --lookup TEXT does" << "";
+    QTest::newRow("text alone: looked up") << QStringList{"中"} << 0 << "D6D0" << "";
+    QTest::newRow("texts alone: one text") << QStringList{"中", "国"} << 0 << "B9FA" << "";
+    QTest::newRow("text beside --lookup") << QStringList{"--lookup", "中", "国"} << 2 << "" << "unexpected argument '国'";
+    QTest::newRow("tone marks") << QStringList{"女", "--tone-marks"} << 0 << "pinyin       nǚ" << "";
+    QTest::newRow("tone marks in JSON") << QStringList{"--lookup", "女", "--json", "--tone-marks"} << 0 << "\"nǚ\"" << "";
+    QTest::newRow("tone marks alone") << QStringList{"--tone-marks"} << 2 << "" << "--tone-marks goes with";
+    QTest::newRow("data folder named") << QStringList{"--data-dir", TAVREL_SOURCE_DIR "/table", "--version"} << 0
+                                       << "Data: " TAVREL_SOURCE_DIR "/table\n" << "";
+    QTest::newRow("data folder holding table/") << QStringList{"--data-dir", TAVREL_SOURCE_DIR, "中"} << 0 << "D6D0" << "";
+    QTest::newRow("data folder without data") << QStringList{"--data-dir", "/nonexistent/tavrel", "中"} << 2 << ""
+                                              << "Tried these folders:\n/nonexistent/tavrel\n/nonexistent/tavrel/table";
     QTest::newRow("json alone") << QStringList{"--json"} << 2 << "" << "--json goes with";
     QTest::newRow("wav alone") << QStringList{"--wav", "x.wav"} << 2 << "" << "--wav goes with --speak";
     QTest::newRow("two commands") << QStringList{"--lookup", "中", "--speak", "中"} << 2 << "" << "one of --lookup";
@@ -198,6 +210,7 @@ void TestCli::arguments()
     QFETCH(QString, out);
     QFETCH(QString, err);
     const Run r = run(arguments);
+    paths::setDataFolder(QString()); // --data-dir holds for the rest of a run
     QCOMPARE(r.code, code);
     QVERIFY2(r.out.contains(out), qPrintable(r.out));
     QVERIFY2(r.err.contains(err), qPrintable(r.err));
@@ -216,7 +229,10 @@ void TestCli::terminalOrWindow_data()
     QTest::newRow("version") << QStringList{"-v"} << true;
     QTest::newRow("unknown option") << QStringList{"--bogus"} << true;
     QTest::newRow("unknown beside the toolkit's") << QStringList{"-platform", "offscreen", "-x"} << true;
-    QTest::newRow("stray text") << QStringList{"中"} << true;
+    QTest::newRow("text alone") << QStringList{"中"} << true;
+    QTest::newRow("missing value") << QStringList{"--lookup"} << true;
+    QTest::newRow("missing value beside the toolkit's") << QStringList{"-style", "Fusion", "--search"} << true;
+    QTest::newRow("data folder: the window") << QStringList{"--data-dir", "/x"} << false;
 }
 
 void TestCli::terminalOrWindow()

@@ -1,11 +1,13 @@
 // Reaching a character without typing it, on the real tables: the English
 // search mode of the command line, the terminal search, and the drawing pad
 // driven with the mouse.
+#include "cardpanel.h"
 #include "cli_commands.h"
 #include "fixtures.h"
 #include "form1.h"
 #include "handwritingpad.h"
 #include "memoview.h"
+#include "pagegrid.h"
 #include "tables.h"
 
 #include <QJsonArray>
@@ -23,6 +25,7 @@ private slots:
     void english();
     void englishNothingStaysInMode();
     void englishModeButton();
+    void fourCornerLongList();
     void terminalSearch_data();
     void terminalSearch();
     void padDrawChooseUndoClear();
@@ -137,6 +140,45 @@ void TestFind::englishModeButton()
     QCOMPARE(m_form->lbCommand->text(), QStringLiteral("Search Mode English"));
     QCOMPARE(m_form->edCommand->placeholderText(), QStringLiteral("Enter English here"));
     QCOMPARE(m_form->edCommand->text(), QString()); // ready for the first key
+    QVERIFY(button->isChecked());
+
+    // Pressed again, back to the mode before, also from its choose step.
+    run(QStringLiteral("water"));
+    QVERIFY(button->isChecked());
+    button->click();
+    QCOMPARE(m_form->lbCommand->text(), QStringLiteral("Search Mode Pinyin"));
+    QVERIFY(!button->isChecked());
+    run(QStringLiteral("wubi"));
+    button->click();
+    button->click();
+    QCOMPARE(m_form->lbCommand->text(), QStringLiteral("Search Mode Wubi"));
+}
+
+// A four-corner list keeps what a choice can name: four characters are a
+// new code there, so three digits choose, and the label offers no more.
+void TestFind::fourCornerLongList()
+{
+    run(QStringLiteral("fourc"));
+    run(QStringLiteral("4"));
+    const QStringList lines = m_form->memoLines();
+    QCOMPARE(lines.size(), 999);
+    QVERIFY(foundCount > 999);
+    QCOMPARE(m_form->lbCommand->text(),
+             QStringLiteral("Choose 1-999 (of %1 found), or type FourCorner to search again").arg(foundCount));
+    run(QStringLiteral("999"));
+    QCOMPARE(m_form->btGB->text(), glyphOf(lines[998]));
+
+    run(QStringLiteral("4"));
+    run(QStringLiteral("1010")); // a code, searched
+    QCOMPARE(m_form->StatusMsg->text(), QStringLiteral("Found fourcorner %1").arg(foundCount));
+    QVERIFY(foundCount < 999);
+    QCOMPARE(m_form->lbCommand->text(), QStringLiteral("Choose 1-%1, or type FourCorner to search again").arg(foundCount));
+    QString outText, errText;
+    QTextStream out(&outText), err(&errText);
+    QCOMPARE(cliSearch(QStringLiteral("fourcorner"), QStringLiteral("4"), false, false, out, err), 0);
+    out.flush();
+    QCOMPARE(outText.split(u'\n', Qt::SkipEmptyParts), lines); // the terminal lists the same
+    QCOMPARE(m_messages, QStringList());
 }
 
 void TestFind::terminalSearch_data()
@@ -146,6 +188,7 @@ void TestFind::terminalSearch_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("firstLine");
     QTest::newRow("english") << QStringLiteral("english") << QStringLiteral("water") << 0 << QStringLiteral("1 水 shui3 water");
+    QTest::newRow("tone marks") << QStringLiteral("english") << QStringLiteral("water") << 0 << QStringLiteral("1 水 shuǐ water");
     QTest::newRow("mode case") << QStringLiteral("English") << QStringLiteral("dragon") << 0 << QStringLiteral("1 龙 long2 ");
     QTest::newRow("pinyin") << QStringLiteral("pinyin") << QStringLiteral("gui1") << 0 << QStringLiteral("1 ");
     QTest::newRow("wubi") << QStringLiteral("wubi") << QStringLiteral("QJN") << 0 << QStringLiteral("1 ");
@@ -163,8 +206,9 @@ void TestFind::terminalSearch()
     QFETCH(QString, firstLine);
     QString outText, errText, jsonText, jsonErr;
     QTextStream out(&outText), err(&errText), jout(&jsonText), jerr(&jsonErr);
-    QCOMPARE(cliSearch(mode, text, false, out, err), exitCode);
-    QCOMPARE(cliSearch(mode, text, true, jout, jerr), exitCode);
+    const bool marks = QString::fromUtf8(QTest::currentDataTag()) == u"tone marks";
+    QCOMPARE(cliSearch(mode, text, false, marks, out, err), exitCode);
+    QCOMPARE(cliSearch(mode, text, true, marks, jout, jerr), exitCode);
     out.flush(), err.flush(), jout.flush(), jerr.flush();
     QCOMPARE(errText.isEmpty(), exitCode == 0);
     if (exitCode == 2) {
@@ -182,6 +226,8 @@ void TestFind::terminalSearch()
         QCOMPARE(list.at(i)[u"char"].toString(), glyphOf(lines[i]));
     }
     QCOMPARE(lines.first().section(u' ', 2, 2), list.at(0)[u"pinyin"].toString());
+    if (marks)
+        return; // the window's lines are kept with tone numbers
     // The window lists the very same lines.
     run(mode.toLower() == u"fourcorner" ? QStringLiteral("fourc") : mode.toLower());
     run(text);
@@ -217,11 +263,24 @@ void TestFind::draw(InkCanvas *canvas, const QString &glyph, int fromStroke, int
 
 void TestFind::padDrawChooseUndoClear()
 {
+    // A list waits to be chosen from: choosing on the pad ends that.
+    run(QStringLiteral("pinyin"));
+    run(QStringLiteral("ma"));
+    QVERIFY(searchMode == 11);
     auto *open = m_form->findChild<QPushButton *>(QStringLiteral("btHandwriting"));
     QVERIFY(open && open->isEnabled());
     open->click();
     auto *pad = m_form->findChild<HandwritingPad *>(QStringLiteral("handwritingPad"));
     QVERIFY(pad && pad->isVisible());
+    // In the card, where the page grid was: the card's glyph, the glyph box
+    // and the memo stay in view.
+    QVERIFY(!m_form->CharsGrid->isVisible());
+    QCOMPARE(pad->parentWidget(), static_cast<QWidget *>(m_form->cardPanel));
+    QCOMPARE(pad->geometry(), m_form->CharsGrid->geometry());
+    const QRect padRect(pad->mapTo(m_form.get(), QPoint()), pad->size());
+    for (QWidget *w : {static_cast<QWidget *>(m_form->btGB), static_cast<QWidget *>(m_form->Myglyph),
+                       static_cast<QWidget *>(m_form->Memo1), static_cast<QWidget *>(m_form->TntLabel4)})
+        QVERIFY2(!padRect.intersects(QRect(w->mapTo(m_form.get(), QPoint()), w->size())), qPrintable(w->objectName()));
     auto *canvas = pad->findChild<InkCanvas *>(QStringLiteral("inkCanvas"));
     auto candidate = [pad](int i) { return pad->findChild<QPushButton *>(QStringLiteral("candidate%1").arg(i)); };
     auto candidates = [&] {
@@ -249,12 +308,22 @@ void TestFind::padDrawChooseUndoClear()
     QCOMPARE(afterUndo.size(), 10);
     draw(canvas, turtle, strokes - 1, 1);
     QCOMPARE(candidates().value(0), turtle);
+    // Each candidate tells its reading and meaning (口 and 囗 look alike).
+    auto *first = qobject_cast<CandidateButton *>(candidate(1));
+    QCOMPARE(first->reading(), QStringLiteral("gui1"));
+    QVERIFY2(first->toolTip().startsWith(QStringLiteral("龟 gui1  ")) && first->toolTip().contains(QStringLiteral("turtle")),
+             qPrintable(first->toolTip()));
 
-    // Choosing shows the character's card, as the glyph search does.
+    // Choosing shows the character's card, as the glyph search does, and
+    // ends the choose step; its dictionary lines are in view.
     candidate(1)->click();
     QCOMPARE(m_form->btGB->text(), turtle);
     QCOMPARE(m_form->Myglyph->text(), turtle);
     QCOMPARE(gbDatabase[dbIdx].gbUCGlyph, turtle);
+    QCOMPARE(m_form->lbCommand->text(), QStringLiteral("Search Mode Pinyin"));
+    QVERIFY(m_form->memoLines().value(0).startsWith(turtle));
+    run(QStringLiteral("3")); // no list to choose from: a pinyin search
+    QCOMPARE(m_form->btGB->text(), turtle);
     QVERIFY(canvas->ink().strokes.empty()); // ready for the next one
     QCOMPARE(candidates(), QStringList());
 
@@ -266,6 +335,12 @@ void TestFind::padDrawChooseUndoClear()
     QCOMPARE(candidates(), QStringList());
     QTest::keyClick(pad, Qt::Key_Escape);
     QVERIFY(!pad->isVisible());
+    QVERIFY(m_form->CharsGrid->isVisible());
+    // Draw opens it again, and puts it away again.
+    open->click();
+    QVERIFY(pad->isVisible() && !m_form->CharsGrid->isVisible());
+    open->click();
+    QVERIFY(!pad->isVisible() && m_form->CharsGrid->isVisible());
     QCOMPARE(m_messages, QStringList());
 }
 

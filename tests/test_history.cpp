@@ -3,6 +3,7 @@
 #include "fixtures.h"
 #include "form1.h"
 #include "history.h"
+#include "resultlists.h"
 #include "memoview.h"
 #include "pagegrid.h"
 #include "tables.h"
@@ -20,6 +21,7 @@ private slots:
     void moves_data();
     void moves();
     void oldestDropped();
+    void oldestListDropped();
     void backThroughFourPaths();
     void newCharacterDropsForward();
     void restartShowsLastCharacter();
@@ -71,6 +73,10 @@ void TestHistory::moves_data()
     QTest::newRow("forward past the end") << u"1 2 < > >"_qs << 2 << false << u"1"_qs;
     QTest::newRow("new after back") << u"1 2 3 < 4"_qs << 4 << false << u"2 1"_qs;
     QTest::newRow("same after back") << u"1 2 3 < 2"_qs << 2 << true << u"1"_qs;
+    // "p:l" is character p with result list l on show.
+    QTest::newRow("a list on a card") << u"1 1:7 2"_qs << 2 << false << u"1:7 1"_qs;
+    QTest::newRow("the list shown again") << u"1 1:7 1:7"_qs << 1 << false << u"1"_qs;
+    QTest::newRow("another list") << u"1:7 1:8"_qs << 1 << false << u"1:7"_qs;
 }
 
 void TestHistory::moves()
@@ -81,12 +87,14 @@ void TestHistory::moves()
     QFETCH(QString, behind);
     History h;
     for (const QString &m : moves.split(u' '))
-        m == u"<" ? void(h.back()) : m == u">" ? void(h.forward()) : h.visit(m.toInt());
+        m == u"<" ? void(h.back()) : m == u">" ? void(h.forward()) : h.visit(m.section(u':', 0, 0).toInt(), m.section(u':', 1).toInt());
     QCOMPARE(h.current(), current);
     QCOMPARE(h.canGoForward(), canForward);
     QStringList back;
-    while (h.canGoBack())
-        back.append(QString::number(h.back()));
+    while (h.canGoBack()) {
+        const int position = h.back();
+        back.append(h.currentList() ? QStringLiteral("%1:%2").arg(position).arg(h.currentList()) : QString::number(position));
+    }
     QCOMPARE(back.join(u' '), behind);
     QCOMPARE(h.back(), 0);
 }
@@ -103,6 +111,18 @@ void TestHistory::oldestDropped()
     }
     QCOMPARE(steps, History::kLimit - 1);
     QCOMPARE(last, 6);
+}
+
+// Back to a list that has gone shows its character alone.
+void TestHistory::oldestListDropped()
+{
+    ResultLists lists;
+    for (int n = 1; n <= int(ResultLists::kKept) + 1; ++n)
+        QCOMPARE(lists.keep(ResultList{1, {SearchHit{n}}, n}), n);
+    QVERIFY(!lists.find(1));
+    QVERIFY(!lists.find(0));
+    QCOMPARE(lists.find(2)->hits, std::vector<SearchHit>{SearchHit{2}});
+    QCOMPARE(lists.find(int(ResultLists::kKept) + 1)->found, int(ResultLists::kKept) + 1);
 }
 
 void TestHistory::backThroughFourPaths()

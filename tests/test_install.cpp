@@ -40,6 +40,7 @@ private slots:
     void lookupFromElsewhere();
     void windowFromElsewhere();
     void soundModule();
+    void builtInsideAnotherProject();
 
 private:
     QString program() const { return m_prefix.filePath(QStringLiteral("bin/tavrel")); }
@@ -174,6 +175,34 @@ void TestInstall::soundModule()
     const QDir bin(m_prefix.filePath(QStringLiteral("bin")));
     QLibrary module(bin.filePath(QStringLiteral(TAVREL_MODULE_DIR "/tavrel_sound")));
     QVERIFY2(module.resolve("tavrelMakeSoundOutput"), qPrintable(module.errorString()));
+}
+
+// Built as a part of another CMake project (add_subdirectory), the build
+// names its files from its own folder: the usage page is README.md, and the
+// sound module lies beside the program.
+void TestInstall::builtInsideAnotherProject()
+{
+    QTemporaryDir outer, build;
+    QFile lists(outer.filePath(QStringLiteral("CMakeLists.txt")));
+    QVERIFY(lists.open(QIODevice::WriteOnly));
+    lists.write("cmake_minimum_required(VERSION 3.20)\nproject(Outer LANGUAGES CXX)\n"
+                "add_subdirectory(\"" TAVREL_SOURCE_DIR "\" tavrel)\n");
+    lists.close();
+    QProcess configure;
+    configure.setProcessChannelMode(QProcess::MergedChannels);
+    configure.start(QStringLiteral(TAVREL_CMAKE), {QStringLiteral("-S"), outer.path(), QStringLiteral("-B"), build.path()});
+    QVERIFY(configure.waitForFinished(300000));
+    QVERIFY2(configure.exitCode() == 0, configure.readAll().constData());
+
+    QFile qrc(build.filePath(QStringLiteral("tavrel/.rcc/usage.qrc")));
+    QVERIFY(qrc.open(QIODevice::ReadOnly));
+    const QString resource = QString::fromUtf8(qrc.readAll());
+    QVERIFY2(resource.contains(QStringLiteral("<file alias=\"README.md\">") + QStringLiteral(TAVREL_SOURCE_DIR "/README.md")),
+             qPrintable(resource));
+    // The make rules name it relative to the outer build folder.
+    QFile rules(build.filePath(QStringLiteral("tavrel/CMakeFiles/tavrel_sound.dir/build.make")));
+    QVERIFY(rules.open(QIODevice::ReadOnly));
+    QVERIFY(rules.readAll().contains("\ntavrel/libtavrel_sound.so: "));
 }
 
 #include "test_install.moc"

@@ -14,6 +14,8 @@ private slots:
     void otherFolders_data();
     void otherFolders();
     void noData();
+    void namedFolder_data();
+    void namedFolder();
 
 private:
     // A data root holding a table/ folder, with the database or without it.
@@ -35,6 +37,8 @@ void TestPaths::init()
 
 void TestPaths::cleanup()
 {
+    paths::setDataFolder(QString());
+    qunsetenv("TAVREL_DATA_DIR");
     QDir::setCurrent(m_previous);
     qunsetenv("XDG_DATA_DIRS");
     qunsetenv("XDG_DATA_HOME");
@@ -115,6 +119,50 @@ void TestPaths::noData()
     QVERIFY2(message.contains(QDir::current().absoluteFilePath(QStringLiteral("table"))), qPrintable(message));
     QVERIFY2(message.contains(empty + QStringLiteral("/tavrel/table")), qPrintable(message));
     QVERIFY(paths::foldersInUse().startsWith(QStringLiteral("Data: none found")));
+}
+
+// A folder named by --data-dir (the option) or TAVREL_DATA_DIR: the one that
+// holds the files, or the one that holds them in table/. It wins over the
+// working folder's table/, and without the data no other folder is tried.
+void TestPaths::namedFolder_data()
+{
+    QTest::addColumn<bool>("byOption");
+    QTest::addColumn<QString>("named");   // below the temporary folder
+    QTest::addColumn<QString>("table");   // the table folder used, "" for none found
+    QTest::addColumn<QString>("written"); // where the memos go
+    QTest::newRow("option, table folder") << true << "mine/tavrel/table" << "mine/tavrel/table" << "mine/tavrel/table/chid";
+    QTest::newRow("variable, its parent") << false << "mine/tavrel" << "mine/tavrel/table" << "mine/tavrel/chid";
+    QTest::newRow("variable without data") << false << "empty" << "" << "";
+}
+
+void TestPaths::namedFolder()
+{
+    QFETCH(bool, byOption);
+    QFETCH(QString, named);
+    QFETCH(QString, table);
+    QFETCH(QString, written);
+    makeRoot(QStringLiteral("mine"), true);
+    QDir(m_dir->path()).mkpath(QStringLiteral("empty"));
+    QDir().mkdir(QStringLiteral("table")); // the working folder's, passed over
+    const QString folder = m_dir->filePath(named);
+    if (byOption)
+        paths::setDataFolder(folder);
+    else
+        qputenv("TAVREL_DATA_DIR", folder.toLocal8Bit());
+    QCOMPARE(paths::namedDataFolder(), folder);
+    QCOMPARE(paths::tableFoldersTried(), (QStringList{folder, folder + QStringLiteral("/table")}));
+    if (table.isEmpty()) {
+        QVERIFY(!paths::dataFound());
+        const QString message = paths::noDataMessage();
+        QVERIFY2(message.contains(QStringLiteral("TAVREL_DATA_DIR")) && message.contains(folder + QStringLiteral("/table")),
+                 qPrintable(message));
+        return;
+    }
+    QVERIFY(paths::dataFound());
+    QCOMPARE(paths::dataFile(paths::gbData), m_dir->filePath(table) + QStringLiteral("/gbdataenc.txt"));
+    QCOMPARE(paths::writeFile(paths::cedictDump), m_dir->filePath(table) + QStringLiteral("/gbcedict.err"));
+    QCOMPARE(paths::writeFile(paths::memoDir), m_dir->filePath(written));
+    QVERIFY(paths::foldersInUse().startsWith(QStringLiteral("Data: ") + m_dir->filePath(table) + u'\n'));
 }
 
 QTEST_GUILESS_MAIN(TestPaths)

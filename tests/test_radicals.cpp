@@ -306,7 +306,7 @@ void TestRadicals::badInput()
     QVERIFY(searchRows(SearchMode::Radical, typed).empty());
     QString outText, errText;
     QTextStream out(&outText), err(&errText);
-    QCOMPARE(cliSearch(QStringLiteral("radical"), typed, false, out, err), problem.isEmpty() ? 1 : 2);
+    QCOMPARE(cliSearch(QStringLiteral("radical"), typed, false, false, out, err), problem.isEmpty() ? 1 : 2);
     err.flush();
     QVERIFY2(errText.contains(problem.isEmpty() ? QStringLiteral("Nothing found") : problem), qPrintable(errText));
 
@@ -435,7 +435,7 @@ void TestRadicals::commandLineMode()
     QCOMPARE(m_form->edCommand->placeholderText(), QStringLiteral("Enter radical here"));
     QString outText, errText;
     QTextStream out(&outText), err(&errText);
-    QCOMPARE(cliSearch(QStringLiteral("radical"), QStringLiteral("氵9"), false, out, err), 0);
+    QCOMPARE(cliSearch(QStringLiteral("radical"), QStringLiteral("氵9"), false, false, out, err), 0);
     out.flush();
     const QStringList lines = outText.split(u'\n', Qt::SkipEmptyParts);
     run(QStringLiteral("氵9"));
@@ -461,7 +461,7 @@ void TestRadicals::damagedTable()
 
     QString outText, errText;
     QTextStream out(&outText), err(&errText);
-    QCOMPARE(cliSearch(QStringLiteral("radical"), QStringLiteral("85"), false, out, err), 2);
+    QCOMPARE(cliSearch(QStringLiteral("radical"), QStringLiteral("85"), false, false, out, err), 2);
     err.flush();
     QVERIFY2(errText.contains(path + QStringLiteral(" has no line for radical 101")), qPrintable(errText));
     QVERIFY(cardJson(lastRowWithGlyph(QStringLiteral("湖")))[u"radical"].isNull());

@@ -63,6 +63,11 @@ private slots:
     void choose();
     void choiceAfterRedraw_data();
     void choiceAfterRedraw();
+    void chooseByLine_data();
+    void chooseByLine();
+    void backToList();
+    void nothingFound_data();
+    void nothingFound();
     void modeWords_data();
     void modeWords();
     void promptGuard_data();
@@ -94,6 +99,8 @@ private:
     QString listing(const QList<int> &rows) const;
     QString alert() const;
     QStringList dictionary(const QString &meaning) const;
+    // A point inside a line of the memo.
+    QPoint memoLine(int line) const;
 
     std::vector<gbDBrec> m_rows;
     std::unique_ptr<Workdir> m_dir;
@@ -287,17 +294,22 @@ void TestSearch::searchLists()
     QFETCH(QString, typed);
     QFETCH(QList<int>, rows);
     run(kind);
+    m_form->btNext->click(); // a card whose lines fill the memo
+    const QString before = m_form->Memo1->toPlainText();
     run(typed);
     const int n = int(rows.size());
     const QList<int> listed = ordered(rows);
+    if (n == 0) {
+        // Says so, stays in its search mode, and the memo keeps its lines.
+        QCOMPARE(m_form->Memo1->toPlainText(), before);
+        QCOMPARE(alert(), QStringLiteral("Not found: «%1»").arg(typed.trimmed()));
+        QCOMPARE(state(), searchState(kind).chopped(1) + QStringLiteral(": nothing found for «%1»|").arg(typed.trimmed()));
+        return;
+    }
     QCOMPARE(foundCount, n);
     QCOMPARE(m_form->Memo1->toPlainText(), listing(listed));
     QCOMPARE(m_form->Memo1->font().pointSize(), 18);
-    if (n == 0) {
-        // Says so, and stays in its search mode.
-        QCOMPARE(alert(), QStringLiteral("Not found: «%1»").arg(typed.trimmed()));
-        QCOMPARE(state(), searchState(kind).chopped(1) + QStringLiteral(": nothing found for «%1»|").arg(typed.trimmed()));
-    } else {
+    {
         const QString prefix = kind == u"pinyin" ? QStringLiteral("Found py ")
                                : kind == u"wubi" ? QStringLiteral("Found wubi ")
                                                  : QStringLiteral("Found fourcorner ");
@@ -487,13 +499,14 @@ void TestSearch::choose()
         QCOMPARE(state(), chooseState + typed);
         QCOMPARE(m_form->edCommand->selectedText(), typed); // the next key replaces it
     } else {
-        // Too long for a choice: searched as text, found nothing; back in
-        // the search mode, and the label says so.
+        // Too long for a choice: searched as text, found nothing; the list
+        // stays to be chosen from, and the label says so.
         QCOMPARE(card(), cardOf(8));
+        QCOMPARE(m_form->Memo1->toPlainText(), list);
         QCOMPARE(alert(), QStringLiteral("Not found: «%1»").arg(typed));
-        QCOMPARE(state(), searchState(kind).chopped(1) + QStringLiteral(": nothing found for «%1»|").arg(typed));
-        run(QStringLiteral("2")); // a number is no choice now: it is searched
-        QCOMPARE(card(), cardOf(8));
+        QCOMPARE(state(), QStringLiteral("11|«%1»: nothing found; choose 1-5 or type pinyin|").arg(typed));
+        run(QStringLiteral("2"));
+        QCOMPARE(card(), cardOf(ordered(hits)[1]));
     }
     QCOMPARE(m_boxes->texts, QStringList());
 }
@@ -535,6 +548,151 @@ void TestSearch::choiceAfterRedraw()
     QCOMPARE(card(), cardOf(ordered(hits)[typed.toInt() - 1]));
     QCOMPARE(m_boxes->texts, QStringList());
     QCOMPARE(state(), searchState(kind));
+}
+
+QPoint TestSearch::memoLine(int line) const
+{
+    MemoView *memo = m_form->Memo1;
+    for (int y = 0; y < memo->viewport()->height(); ++y)
+        if (memo->lineAt(QPoint(10, y)) == line)
+            return QPoint(10, y + 3);
+    return QPoint();
+}
+
+// After a pinyin search (or none: the memo holds dictionary lines), a line
+// of the memo taken by a double-click, by Enter, or by a single click; the
+// list's line shown, or none (0).
+void TestSearch::chooseByLine_data()
+{
+    QTest::addColumn<bool>("search");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("double-click") << true << "double-click" << 3 << 3;
+    QTest::newRow("Enter") << true << "Enter" << 2 << 2;
+    QTest::newRow("click only selects") << true << "click" << 2 << 0;
+    QTest::newRow("double-click a dictionary line") << false << "double-click" << 2 << 0;
+    QTest::newRow("Enter on a dictionary line") << false << "Enter" << 1 << 0;
+}
+
+void TestSearch::chooseByLine()
+{
+    QFETCH(bool, search);
+    QFETCH(QString, how);
+    QFETCH(int, line);
+    QFETCH(int, shown);
+    m_form->btNext->click();
+    const QString before = card();
+    if (search)
+        run(QStringLiteral("ma"));
+    const QString command = state();
+    const QString memo = m_form->Memo1->toPlainText();
+    MemoView *view = m_form->Memo1;
+    const QPoint at = memoLine(line - 1);
+    QVERIFY(!at.isNull());
+    if (how == u"double-click") {
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    } else {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        if (how == u"Enter")
+            QTest::keyClick(view, Qt::Key_Return);
+    }
+    if (shown > 0) {
+        QCOMPARE(card(), cardOf(ordered({1, 2, 3, 5, 7})[shown - 1]));
+        QCOMPARE(state(), searchState(QStringLiteral("pinyin")));
+    } else {
+        QCOMPARE(card(), before);
+        QCOMPARE(state(), command);
+        QCOMPARE(m_form->Memo1->toPlainText(), memo);
+        QCOMPARE(view->currentLine(), line - 1);
+    }
+    QCOMPARE(m_boxes->texts, QStringList());
+}
+
+// After a choice, Back brings the list back to choose from again; Back and
+// Forward through characters alone end the choose step.
+void TestSearch::backToList()
+{
+    m_form->Myglyph->setText(glyph(8));
+    m_form->TntButton7->click();
+    const QString ownLines = m_form->Memo1->toPlainText();
+    run(QStringLiteral("ma"));
+    const QString list = m_form->Memo1->toPlainText();
+    const QString choosing = QStringLiteral("11|Choose 1-5, or type pinyin to search again|");
+    const QList<int> hits = ordered({1, 2, 3, 5, 7});
+    run(QStringLiteral("2"));
+    QCOMPARE(card(), cardOf(hits[1]));
+
+    m_form->btBack->click();
+    QCOMPARE(card(), cardOf(8));
+    QCOMPARE(m_form->Memo1->toPlainText(), list);
+    QCOMPARE(state(), choosing);
+    run(QStringLiteral("3"));
+    QCOMPARE(card(), cardOf(hits[2]));
+    QTest::keyClick(m_form.get(), Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(m_form->Memo1->toPlainText(), list);
+    QCOMPARE(state(), choosing);
+
+    // Before the search: the card as it was, the choose step over.
+    m_form->btBack->click();
+    QCOMPARE(card(), cardOf(8));
+    QCOMPARE(m_form->Memo1->toPlainText(), ownLines);
+    QCOMPARE(state(), searchState(QStringLiteral("pinyin")));
+    m_form->btForward->click();
+    QCOMPARE(state(), choosing);
+    m_form->btForward->click();
+    QCOMPARE(card(), cardOf(hits[2]));
+    QCOMPARE(state(), searchState(QStringLiteral("pinyin")));
+
+    // A second search: Back goes from its list to the first one.
+    const QString chosenLines = m_form->Memo1->toPlainText();
+    run(QStringLiteral("mo"));
+    m_form->btBack->click();
+    QCOMPARE(card(), cardOf(hits[2]));
+    QCOMPARE(m_form->Memo1->toPlainText(), chosenLines);
+    QCOMPARE(state(), searchState(QStringLiteral("pinyin")));
+    m_form->btBack->click();
+    QCOMPARE(m_form->Memo1->toPlainText(), list);
+    QCOMPARE(m_boxes->texts, QStringList());
+}
+
+// A search that finds nothing: from the search mode, from the choose step,
+// and what the label says once a character is found after it.
+void TestSearch::nothingFound_data()
+{
+    QTest::addColumn<bool>("fromList");
+    QTest::addColumn<QString>("then"); // "2": a choice; a glyph: the glyph search
+    QTest::addColumn<QString>("label");
+    QTest::newRow("search mode") << false << QString() << "Search Mode Pinyin: nothing found for «zzz»";
+    QTest::newRow("search mode, then a glyph") << false << "glyph" << "Search Mode Pinyin";
+    QTest::newRow("choose step") << true << QString() << "«zzz»: nothing found; choose 1-5 or type pinyin";
+    QTest::newRow("choose step, then a choice") << true << "2" << "Search Mode Pinyin";
+}
+
+void TestSearch::nothingFound()
+{
+    QFETCH(bool, fromList);
+    QFETCH(QString, then);
+    QFETCH(QString, label);
+    m_form->btNext->click();
+    if (fromList)
+        run(QStringLiteral("ma"));
+    const QString memo = m_form->Memo1->toPlainText();
+    const QString shown = card();
+    run(QStringLiteral("zzz"));
+    QCOMPARE(card(), shown);
+    QCOMPARE(m_form->Memo1->toPlainText(), memo);
+    QCOMPARE(alert(), QStringLiteral("Not found: «zzz»"));
+    QCOMPARE(m_form->edCommand->text(), QString());
+    if (then == u"glyph") {
+        m_form->Myglyph->setText(glyph(4));
+        m_form->TntButton7->click();
+        QCOMPARE(card(), cardOf(4));
+    } else if (!then.isEmpty()) {
+        run(then);
+        QCOMPARE(card(), cardOf(ordered({1, 2, 3, 5, 7})[then.toInt() - 1]));
+    }
+    QCOMPARE(m_form->lbCommand->text(), label);
 }
 
 // Start mode, text put in the command line (or a keypad key), the mode after.
@@ -600,9 +758,10 @@ void TestSearch::promptGuard()
 {
     QFETCH(QString, text);
     QFETCH(bool, stops);
-    QVERIFY(!m_form->Memo1->toPlainText().isEmpty());
+    const QString memo = m_form->Memo1->toPlainText();
+    QVERIFY(!memo.isEmpty());
     run(text);
-    QCOMPARE(m_form->Memo1->toPlainText().isEmpty(), !stops);
+    QCOMPARE(m_form->Memo1->toPlainText(), memo); // searched or not, nothing was found
     QCOMPARE(alert() == QStringLiteral("Not found: «%1»").arg(text), !stops);
     QCOMPARE(m_form->edCommand->text(), stops ? text : QString());
     QCOMPARE(int(searchMode), 1);

@@ -160,6 +160,8 @@ private slots:
     void playStepsThroughStrokes();
     void pauseAndResume();
     void stepBackAndForward();
+    void stepsAndCounter_data();
+    void stepsAndCounter();
     void drawsCurrentStrokeRedAndUpright();
     void missingFileDisablesOnlyTheView();
     void cardCharacterChangesView();
@@ -382,7 +384,7 @@ void TestStrokes::pauseAndResume()
     QVERIFY(!view->playing());
     const double at = view->progress();
     QCOMPARE(view->shown(), 0);
-    QCOMPARE(countText(), QStringLiteral("0/3"));
+    QCOMPARE(countText(), QStringLiteral("1/3")); // the stroke half written
     QTest::qWait(50);
     QCOMPARE(view->progress(), at); // stays put while paused
     view->setSpeed(20000);
@@ -407,11 +409,9 @@ void TestStrokes::stepBackAndForward()
     QCOMPARE(countText(), QStringLiteral("0/3"));
     QTest::mouseClick(forward, Qt::LeftButton);
     QTest::mouseClick(forward, Qt::LeftButton);
-    QCOMPARE(view->shown(), 2);
-    for (int i = 0; i < 3; ++i) // not past the last
-        QTest::mouseClick(forward, Qt::LeftButton);
+    QTest::mouseClick(forward, Qt::LeftButton);
     QCOMPARE(view->shown(), 3);
-    QCOMPARE(countText(), QStringLiteral("3 strokes"));
+    QCOMPARE(countText(), QStringLiteral("3/3"));
 
     // A stroke half written is undone by one step back; playing stops.
     view->setSpeed(1);
@@ -422,6 +422,52 @@ void TestStrokes::stepBackAndForward()
     QVERIFY(!view->playing());
     QCOMPARE(view->shown(), 2);
     QCOMPARE(view->progress(), 0.0);
+}
+
+// Clicks on 三 (three strokes): f ▶|, b ◀, p ▶ or ❚❚; wN writes on until
+// stroke N is half written. Then the strokes shown, whether it plays, and
+// the counter.
+void TestStrokes::stepsAndCounter_data()
+{
+    QTest::addColumn<QString>("moves");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<bool>("playing");
+    QTest::addColumn<QString>("count");
+    QTest::newRow("new character") << "" << 3 << false << "3 strokes";
+    QTest::newRow("step from the whole character") << "f" << 1 << false << "1/3";
+    QTest::newRow("step to the last") << "f f f" << 3 << false << "3/3";
+    QTest::newRow("step on from the last") << "f f f f" << 1 << false << "1/3";
+    QTest::newRow("back from the whole character") << "b" << 2 << false << "2/3";
+    QTest::newRow("playing the first") << "p w1" << 0 << true << "1/3";
+    QTest::newRow("playing the third") << "p w3" << 2 << true << "3/3";
+    QTest::newRow("paused in the second") << "p w2 p" << 1 << false << "2/3";
+    QTest::newRow("step while paused") << "p w2 p f" << 2 << false << "2/3";
+    QTest::newRow("step while playing") << "p w2 f" << 2 << false << "2/3";
+    QTest::newRow("step back while paused") << "p w3 p b" << 2 << false << "2/3";
+    QTest::newRow("play after steps") << "f p w2" << 1 << true << "2/3";
+}
+
+void TestStrokes::stepsAndCounter()
+{
+    QFETCH(QString, moves);
+    QFETCH(int, shown);
+    QFETCH(bool, playing);
+    QFETCH(QString, count);
+    startPanel();
+    StrokeView *view = m_panel->view();
+    view->setSpeed(1); // the clock hardly moves it: advance() does
+    for (const QString &m : moves.split(u' ', Qt::SkipEmptyParts)) {
+        if (m == u"f" || m == u"b" || m == u"p") {
+            QTest::mouseClick(button(m == u"f" ? "btStrokeForward" : m == u"b" ? "btStrokeBack" : "btStrokePlay"), Qt::LeftButton);
+        } else {
+            const int stroke = m.mid(1).toInt();
+            for (int guard = 0; guard < 100000 && !(view->shown() == stroke - 1 && view->progress() > 0); ++guard)
+                view->advance(10000);
+        }
+    }
+    QCOMPARE(view->shown(), shown);
+    QCOMPARE(view->playing(), playing);
+    QCOMPARE(countText(), count);
 }
 
 // The stroke just added is red, and 一 (high in the font's y-up box) is drawn

@@ -7,11 +7,13 @@
 #include "help.h"
 #include "memoview.h"
 #include "pagegrid.h"
+#include "pinyin.h"
 #include "tables.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QMenu>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QtTest>
@@ -36,6 +38,9 @@ private slots:
     void helpPage_data();
     void helpPage();
     void enlargedView();
+    void memoLabel();
+    void toneMarks();
+    void quitKey();
 
 private:
     // The controls on show, each with its rectangle in the window.
@@ -63,7 +68,8 @@ void TestUsability::init()
     QStringList lines;
     for (int k = 1; k <= 20; ++k)
         lines << QStringLiteral("啊%1 啊%1 [a%1] /ah number %1, a line long enough to wrap in the memo of the window/").arg(k);
-    lines << QStringLiteral("啊呀 啊呀 [a1 ya5] /interjection of surprise/");
+    lines << QStringLiteral("啊呀 啊呀 [a1 ya5] /interjection of surprise/")
+          << QStringLiteral("哎啊 哎啊 [ai1 a5] /a word that holds 啊 later on/");
     m_dir->writeDictionary(lines);
     m_boxes = std::make_unique<MessageBoxCatcher>();
     m_form = std::make_unique<TForm1>();
@@ -105,6 +111,7 @@ void TestUsability::fits_data()
 {
     QTest::addColumn<QSize>("screen");
     QTest::addColumn<double>("scale");
+    QTest::newRow("1024x768 at 1") << QSize(1024, 768) << 1.0;
     QTest::newRow("1366x768 at 1") << QSize(1366, 768) << 1.0;
     QTest::newRow("1920x1080 at 1.5") << QSize(1920, 1080) << 1.5;
     QTest::newRow("1920x1080 at 1, maximised") << QSize(1920, 1080) << 1.0;
@@ -120,18 +127,22 @@ void TestUsability::fits()
     QVERIFY2(least.width() <= room.width() && least.height() <= room.height(),
              qPrintable(QStringLiteral("needs %1x%2").arg(least.width()).arg(least.height())));
 
-    // The longest texts of the card: 行's readings, a long meaning.
+    // The longest texts of the card: 行's readings, a long meaning, a GB
+    // order number of four digits.
+    gbIdx = 6763;
+    m_form->ShowProps();
     gbDatabase[dbIdx].py = QStringLiteral("xing2-hang2-heng2-hang4-heng4");
     gbDatabase[dbIdx].wubi = QStringLiteral("tfhh-tfh-tf");
     gbDatabase[dbIdx].english = QString(200, u'w');
     m_form->ShowProps();
     QCOMPARE(m_form->TntLabel4->text(), gbDatabase[dbIdx].py);
-    const QSize cardSize = m_form->findChild<QWidget *>(QStringLiteral("cardPanel"))->size();
+    QCOMPARE(m_form->lbGBnum->text(), QStringLiteral("6763"));
+    const QSize grid = m_form->CharsGrid->size();
     for (const QSize size : {least, room}) {
         m_form->resize(size);
         QCoreApplication::processEvents();
         QVERIFY(m_form->width() <= room.width() && m_form->height() <= room.height());
-        QCOMPARE(m_form->findChild<QWidget *>(QStringLiteral("cardPanel"))->size(), cardSize);
+        QCOMPARE(m_form->CharsGrid->size(), grid);
         const auto controls = shownControls();
         QVERIFY(controls.size() > 60);
         for (qsizetype i = 0; i < controls.size(); ++i) {
@@ -140,6 +151,9 @@ void TestUsability::fits()
             for (qsizetype j = i + 1; j < controls.size(); ++j)
                 QVERIFY2(!r.intersects(controls[j].second),
                          qPrintable(w->objectName() + QStringLiteral(" overlaps ") + controls[j].first->objectName()));
+            // A label's text stays inside it.
+            if (auto *l = qobject_cast<QLabel *>(w); l && !l->wordWrap())
+                QVERIFY2(l->sizeHint().width() <= l->width(), qPrintable(w->objectName()));
         }
     }
     // The memo and the command line take the room the window gains.
@@ -155,6 +169,13 @@ void TestUsability::fits()
     }
     if (room.height() > least.height() + 20)
         QVERIFY(m_form->Memo1->height() > memo.height());
+    // The big glyph and its stroke view grow in both directions.
+    if (room.width() > least.width() + 100 && room.height() > least.height() + 100) {
+        const QSize glyph = m_form->btGB->size();
+        QVERIFY2(glyph.width() > 137 + 40 && glyph.height() > 121 + 40,
+                 qPrintable(QStringLiteral("%1x%2").arg(glyph.width()).arg(glyph.height())));
+        QVERIFY(m_form->findChild<QWidget *>(QStringLiteral("strokeView"))->width() > glyph.width() - 10);
+    }
 }
 
 void TestUsability::copyMemoLines()
@@ -185,6 +206,24 @@ void TestUsability::copyMemoLines()
     QTest::keyClick(memo, Qt::Key_Down, Qt::ShiftModifier);
     QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(), lines.mid(3, 2).join(u'\n'));
+
+    // End and Shift+End keep to the line, as in a text editor; with Ctrl
+    // they go to the end of the memo, and Home likewise to its start.
+    QTest::keyClick(memo, Qt::Key_End, Qt::ShiftModifier);
+    QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), lines.mid(3, 2).join(u'\n'));
+    QTest::keyClick(memo, Qt::Key_End);
+    QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), lines[4]);
+    QTest::keyClick(memo, Qt::Key_Home, Qt::ShiftModifier);
+    QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), lines[4]);
+    QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), lines.mid(4).join(u'\n'));
+    QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), lines[0]);
 
     // Ctrl+A takes every line, not only those on show.
     QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
@@ -224,26 +263,35 @@ void TestUsability::memoAction(int line, const QString &action)
 void TestUsability::memoMenu_data()
 {
     QTest::addColumn<bool>("listing");
+    QTest::addColumn<int>("pages"); // DN pressed first
     QTest::addColumn<int>("line");
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("clipboard");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("copy line") << false << 1 << "memoCopyLine"
+    QTest::newRow("copy line") << false << 0 << 1 << "memoCopyLine"
                                << "啊2 啊2 [a2] /ah number 2, a line long enough to wrap in the memo of the window/" << "啊";
-    QTest::newRow("copy headword") << false << 2 << "memoCopyHeadword" << "啊3" << "啊";
-    QTest::newRow("copy selection") << false << 0 << "memoCopy"
+    QTest::newRow("copy headword") << false << 0 << 2 << "memoCopyHeadword" << "啊3" << "啊";
+    QTest::newRow("copy selection") << false << 0 << 0 << "memoCopy"
                                     << "啊1 啊1 [a1] /ah number 1, a line long enough to wrap in the memo of the window/" << "啊";
-    QTest::newRow("result line headword") << true << 0 << "memoCopyHeadword" << "阿" << "啊";
-    QTest::newRow("look up a result") << true << 0 << "memoLookUp" << QString() << "阿";
+    QTest::newRow("result line headword") << true << 0 << 0 << "memoCopyHeadword" << "阿" << "啊";
+    QTest::newRow("look up a result") << true << 0 << 0 << "memoLookUp" << QString() << "阿";
+    // 啊呀 is on the second page: each of its characters, and the word.
+    QTest::newRow("look up the first character") << false << 1 << 5 << "memoLookUp" << QString() << "啊";
+    QTest::newRow("look up the second character") << false << 1 << 5 << "memoLookUp2" << QString() << "呀";
+    QTest::newRow("look up the word") << false << 1 << 5 << "memoLookUpWord" << QString() << "啊";
 }
 
 void TestUsability::memoMenu()
 {
     QFETCH(bool, listing);
+    QFETCH(int, pages);
     QFETCH(int, line);
     QFETCH(QString, action);
     QFETCH(QString, clipboard);
     QFETCH(QString, shown);
+    m_form->Memo1->setFocus(); // so that the glyph box's selection can be seen
+    for (int p = 0; p < pages; ++p)
+        m_form->btMemoDown->click();
     if (listing) {
         m_form->edCommand->setText(QStringLiteral("wubi"));
         m_form->btRun->click();
@@ -255,6 +303,13 @@ void TestUsability::memoMenu()
     memoAction(line, action);
     QCOMPARE(QApplication::clipboard()->text(), clipboard.isEmpty() ? QStringLiteral("before") : clipboard);
     QCOMPARE(m_form->btGB->text(), shown);
+    if (action == u"memoLookUpWord") // the word's own line first
+        QVERIFY2(m_form->memoLines().value(0).startsWith(QStringLiteral("啊呀 ")), qPrintable(m_form->memoLines().value(0)));
+    if (listing && action == u"memoLookUp") // looking up ends the choose step
+        QCOMPARE(int(searchMode), 2);
+    // What is no character is not offered for looking up.
+    QCOMPARE(MemoView::characters(QStringLiteral("卡拉OK")), (QStringList{"卡", "拉"}));
+    QCOMPARE(MemoView::characters(QStringLiteral("一心一意")), (QStringList{"一", "心", "意"}));
 }
 
 void TestUsability::copyGlyphs()
@@ -341,11 +396,15 @@ void TestUsability::helpPage()
     auto *page = m_form->findChild<QWidget *>(QStringLiteral("helpPage"));
     QVERIFY(page && page->isVisible());
     const QString text = page->findChild<QTextBrowser *>(QStringLiteral("helpText"))->toPlainText();
-    QVERIFY2(text.contains(QStringLiteral("glyph box")), qPrintable(text.left(200)));
+    // Every way in: drawing, English, strokes, history, sound, tone marks,
+    // the terminal; nothing of building it.
+    for (const char *way : {"glyph box", "Draw", "ENG", "▶|", "Back", "Speak", "tone marks", "Ctrl+Q", "--lookup"})
+        QVERIFY2(text.contains(QString::fromUtf8(way)), way);
     QVERIFY(!text.contains(QStringLiteral("Working on it")));
+    QVERIFY(!text.contains(QStringLiteral("cmake --install")));
 
-    QCOMPARE(usageSection(QStringLiteral("# T\n## Using Tavrel\nA\n![x](y.png)\n### Sub\nB\n## Next\nC")),
-             QStringLiteral("## Using Tavrel\nA\n### Sub\nB"));
+    QCOMPARE(usageSection(QStringLiteral("# T\n## Using Tavrel\nA\n![x](y.png)\n### Sub\nB\n## Next\nC\n## Install\nD")),
+             QStringLiteral("## Using Tavrel\nA\n### Sub\nB\n## Next\nC"));
     QCOMPARE(usageSection(QStringLiteral("# T\n## Other\n")), QString());
 }
 
@@ -363,6 +422,95 @@ void TestUsability::enlargedView()
     QVERIFY(QTest::qWaitForWindowActive(big));
     QTest::keyClick(big, Qt::Key_Escape);
     QVERIFY(!big->isVisible());
+
+    // In its face l is not taken for 1 ("[1ong2]"): drawn at one place, the
+    // two glyphs' ink differs in at least half of the pixels either covers
+    // (in the Kai face, a third).
+    const QFont face = big->EnlargeMemopad->font();
+    auto ink = [&face](QChar c) {
+        QImage image(64, 64, QImage::Format_Grayscale8);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setFont(face);
+        p.setPen(Qt::black);
+        p.drawText(QPoint(16, 48), QString(c));
+        return image;
+    };
+    const QImage l = ink(u'l'), one = ink(u'1');
+    int differ = 0, either = 0;
+    for (int row = 0; row < 64; ++row)
+        for (int col = 0; col < 64; ++col) {
+            const bool inL = qGray(l.pixel(col, row)) < 128, inOne = qGray(one.pixel(col, row)) < 128;
+            either += inL || inOne;
+            differ += inL != inOne;
+        }
+    QVERIFY2(either > 0 && differ * 2 >= either, qPrintable(QStringLiteral("%1 of %2").arg(differ).arg(either)));
+}
+
+// The label above the memo says where the lines that only contain the
+// character begin, and follows the pages.
+void TestUsability::memoLabel()
+{
+    QCOMPARE(m_form->StatusMsg->text(), QStringLiteral("This Chinese Char has 21 TO 22 entries"));
+    QCOMPARE(m_form->Label3->text(),
+             QStringLiteral("Dictionary Memo, page 1 of 2: lines 1-21 begin with 啊; lines 22-22 contain it, from page 2 (DN)"));
+    m_form->btMemoDown->click();
+    QVERIFY(m_form->Label3->text().startsWith(QStringLiteral("Dictionary Memo, page 2 of 2: ")));
+    QCOMPARE(m_form->memoLines().last(), QStringLiteral("哎啊 哎啊 [ai1 a5] /a word that holds 啊 later on/"));
+    m_form->btNext->click();
+    QCOMPARE(m_form->Label3->text(), QStringLiteral("Dictionary Memo: no line begins with 阿"));
+    m_form->Myglyph->setText(QStringLiteral("哎"));
+    m_form->TntButton7->click();
+    QCOMPARE(m_form->Label3->text(), QStringLiteral("Dictionary Memo: line 1 begins with 哎"));
+}
+
+// One setting, by the button or Ctrl+T, switches every pinyin the window
+// shows; it is remembered for the next window.
+void TestUsability::toneMarks()
+{
+    // Readings the marks can show: 啊 a1-a2, 阿 a1-e1.
+    m_form->btNext->click();
+    gbDatabase[dbIdx].py = QStringLiteral("a1-e1");
+    m_form->TntButton4->click();
+    gbDatabase[dbIdx].py = QStringLiteral("a1-a2");
+    m_form->ShowProps();
+    QCOMPARE(m_form->TntLabel4->text(), QStringLiteral("a1-a2"));
+    const QString line = m_form->memoLines().value(1);
+    QVERIFY(line.contains(QStringLiteral("[a2]")));
+
+    m_form->btToneMarks->click();
+    QVERIFY(m_form->btToneMarks->isChecked());
+    QCOMPARE(m_form->TntLabel4->text(), QStringLiteral("ā-á"));
+    QVERIFY(m_form->Memo1->shownLines().value(1).contains(QStringLiteral("[á]")));
+    QCOMPARE(m_form->memoLines().value(1), line); // kept as read: saved and spoken so
+    m_form->btEnlarge->click();
+    QTRY_VERIFY(m_form->enlargeForm()->EnlargeMemopad->toPlainText().contains(QStringLiteral("[á]")));
+    m_form->enlargeForm()->hide();
+
+    m_form->edCommand->setText(QStringLiteral("wubi"));
+    m_form->btRun->click();
+    m_form->edCommand->setText(QStringLiteral("codeb0a2")); // 阿 alone
+    m_form->btRun->click();
+    QCOMPARE(m_form->Memo1->shownLines().value(0), QStringLiteral("1 阿 ā meaning of B0A2"));
+    QTest::keyClick(m_form.get(), Qt::Key_T, Qt::ControlModifier);
+    QVERIFY(!m_form->btToneMarks->isChecked());
+    QCOMPARE(m_form->Memo1->shownLines().value(0), QStringLiteral("1 阿 a1 meaning of B0A2"));
+    QCOMPARE(m_form->TntLabel4->text(), QStringLiteral("a1-a2"));
+
+    // Remembered: the next window opens as this one was left.
+    m_form->btToneMarks->click();
+    m_form.reset();
+    m_form = std::make_unique<TForm1>();
+    QVERIFY(m_form->btToneMarks->isChecked());
+    QCOMPARE(m_form->TntLabel4->text(), ::toneMarks(gbDatabase[dbIdx].py));
+}
+
+// Ctrl+Q closes the window through the save-all step.
+void TestUsability::quitKey()
+{
+    QTest::keyClick(m_form.get(), Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!m_form->isVisible());
+    QCOMPARE(m_form->StatusMsg->text(), QStringLiteral("Saving to Database, Done!"));
 }
 
 QTEST_MAIN(TestUsability)

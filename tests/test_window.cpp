@@ -161,6 +161,10 @@ void TestWindow::layout()
     auto *w = m_form->findChild<QWidget *>(name);
     QVERIFY(w);
     if (!geometry.isNull()) {
+        // The card's places at the window's least size; beyond it the big
+        // glyph grows and what stands beside it moves along.
+        m_form->resize(m_form->minimumSizeHint());
+        QCoreApplication::processEvents();
         QCOMPARE(w->parentWidget()->objectName(), QStringLiteral("cardPanel"));
         QCOMPARE(w->geometry(), geometry);
     }
@@ -206,6 +210,9 @@ void TestWindow::navigation()
     QCOMPARE(m_form->btGB->text(), gbDatabase[dbIdx].gbUCGlyph);
     if (!code.isEmpty())
         QCOMPARE(m_form->TntLabel1->text(), code);
+    // The glyph box follows the card, selected so that typing replaces it.
+    QCOMPARE(m_form->Myglyph->text(), m_form->btGB->text());
+    QCOMPARE(m_form->Myglyph->selectedText(), m_form->btGB->text());
 }
 
 void TestWindow::gridShowsPage()

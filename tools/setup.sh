@@ -3,10 +3,11 @@
 
 # Qt and a compiler (with Qt's SQLite driver and SQLite's headers, for the
 # study list); fonts of the kinds the windows ask for (Hei, Song, Kai, Ming
-# with the traditional forms, Liberation for the Latin faces).
+# with the traditional forms, Liberation for the Latin faces, DejaVu for the
+# tone-marked letters Liberation lacks).
 TAVREL_PACKAGES=(cmake g++ make qt6-base-dev libqt6sql6-sqlite libsqlite3-dev pkg-config qt6-multimedia-dev libespeak-ng-dev espeak-ng-data
   libzinnia-dev tegaki-zinnia-simplified-chinese
-  fonts-wqy-microhei fonts-arphic-gbsn00lp fonts-arphic-gkai00mp fonts-arphic-uming fonts-liberation)
+  fonts-wqy-microhei fonts-arphic-gbsn00lp fonts-arphic-gkai00mp fonts-arphic-uming fonts-liberation fonts-dejavu-core)
 # The sources the data generator reads.
 TAVREL_DATA_PACKAGES=(python3 unicode-data rime-data-wubi libopencc-data opencc rime-essay python3-jieba npm)
 # The checkers of the installed menu entry and AppStream data, and the

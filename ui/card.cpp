@@ -4,6 +4,7 @@
 #include "codepage.h"
 #include "contains_index.h"
 #include "memoview.h"
+#include "pinyinstyle.h"
 #include "strokeview.h"
 #include "tables.h"
 #include "text.h"
@@ -34,10 +35,13 @@ int splitEntries(const Text &joined, List &list, Sep sep)
 
 void TForm1::ShowProps()
 {
-    setCaption(lbGBnum, QString::number(gbIdx));
+    lbGBnum->setText(QString::number(gbIdx)); // its box keeps its size: right-aligned
     dbIdx = clampRow(gbSortTable[std::clamp(gbIdx, 0, kGbChars)].posGBDB);
     const gbDBrec &rec = gbDatabase[dbIdx];
     btGB->setText(rec.gbUCGlyph);
+    // The glyph box says what the card shows, ready to be typed over.
+    Myglyph->setText(rec.gbUCGlyph);
+    Myglyph->selectAll();
     strokePanel->setCharacter(rec.gbUCGlyph);
     btBIG5->setText(rec.equbig5UCglpyh);
     TntEdit1->setText(QString::number(dbIdx));
@@ -53,7 +57,7 @@ void TForm1::ShowProps()
     TntEdit2->setText(rec.english);
     TntEdit3->setText(rec.indonesian);
     setCaption(TntLabel3, rec.wubi);
-    setCaption(TntLabel4, rec.py);
+    setCaption(TntLabel4, shownPinyin(rec.py));
     setCaption(FCornerLbl, rec.fourcorner);
     showRadicalOnCard(rec.gbUCGlyph);
 
@@ -102,6 +106,8 @@ void TForm1::ShowProps()
     setStatus(QStringLiteral("This Chinese Char has %1 TO %2 entries").arg(n).arg(m));
     btMemoDown->setVisible(m > memoPageSize);
     entryCount = m;
+    m_ownLines = n;
+    updateMemoLabel();
     showGBGrid();
     recordShown();
 }

@@ -88,6 +88,39 @@ void TForm1::setMode(std::uint8_t mode, const QString &label, const QString &pro
     // The prompt is a placeholder, so the first key typed is the search.
     edCommand->clear();
     edCommand->setPlaceholderText(prompt);
+    if (btEnglish)
+        btEnglish->setChecked(mode == 4 || mode == 44);
+}
+
+void TForm1::enterChooseStep(std::uint8_t mode, int listed, int found)
+{
+    const SearchKind &k = *searchKind(mode);
+    // Every number the label offers can be typed (see choiceNumber).
+    const QString range = listed < found ? QStringLiteral("1-%1 (of %2 found)").arg(listed).arg(found)
+                                         : QStringLiteral("1-%1").arg(listed);
+    setMode(k.chooseMode, QStringLiteral("Choose %1, or type %2 to search again").arg(range, QLatin1String(k.what)),
+            QStringLiteral("Number of a line"));
+}
+
+bool TForm1::choosing() const
+{
+    const SearchKind *k = searchKind(searchMode);
+    return k && searchMode == k->chooseMode;
+}
+
+void TForm1::sayPlainMode()
+{
+    // A label about a search that found nothing no longer describes the last one.
+    if (const SearchKind *k = searchKind(searchMode); k && searchMode == k->mode)
+        setCaption(lbCommand, labelOf(*k));
+}
+
+void TForm1::leaveChooseStep()
+{
+    if (choosing())
+        setSearchMode(searchKind(searchMode)->mode);
+    else
+        sayPlainMode();
 }
 
 void TForm1::setSearchMode(std::uint8_t mode)
@@ -131,7 +164,7 @@ bool TForm1::runCommandWord()
     };
     for (const Word &w : words) {
         if (text.startsWith(QLatin1String(w.word))) {
-            Memo1->clear();
+            showMemoLines({});
             w.act();
             return true;
         }
@@ -167,24 +200,31 @@ void TForm1::ChooseResult()
         return;
     }
     if (*n == 0) {
-        Memo1->clear();
+        showMemoLines({});
         setSearchMode(k.mode);
         return;
     }
-    if (*n > int(m_resultHits.size())) {
+    if (!chooseNumber(*n)) {
         // The list stays, and so does the choose step.
         notFound(text);
         edCommand->selectAll();
-        return;
     }
-    const SearchHit hit = m_resultHits[size_t(*n - 1)];
+}
+
+bool TForm1::chooseNumber(int n)
+{
+    const SearchKind *k = searchKind(searchMode);
+    if (!k || n < 1 || n > int(m_resultHits.size()))
+        return false;
+    const SearchHit hit = m_resultHits[size_t(n - 1)];
     if (hit.isWord()) {
         const WordTable *table = wordTable();
         GotoGlyph(table && hit.entry < table->size() ? table->simplifiedAt(hit.entry) : QString());
     } else {
         showRow(hit.row);
     }
-    setSearchMode(k.mode);
+    setSearchMode(k->mode);
+    return true;
 }
 
 void TForm1::showRow(int row)
@@ -207,14 +247,17 @@ void TForm1::GotoGlyph(const QString &glyph)
         return;
     }
     showRow(q.row);
-    if (q.isWord())
+    sayPlainMode();
+    if (q.isWord()) {
+        Myglyph->setText(q.text);
+        Myglyph->selectAll();
         putWordLinesFirst(q.text);
+    }
 }
 
 void TForm1::showText(const QString &text)
 {
-    if (const SearchKind *k = searchKind(searchMode); k && searchMode == k->chooseMode)
-        setSearchMode(k->mode);
+    leaveChooseStep();
     GotoGlyph(text);
 }
 
@@ -286,67 +329,53 @@ void TForm1::TntButton7Click()
     GotoGlyph(Myglyph->text());
 }
 
-void TForm1::listResults(const QStringList &lines)
+// Words are listed from the word table; without it the list holds
+// characters only. A damaged table is said beside the search; a missing one
+// only on standard error, as for the frequency table.
+static QString noWordsNote(SearchMode search, const QString &typed)
 {
-    QFont f = Memo1->font();
-    f.setPointSize(18);
-    Memo1->setFont(f);
-    showMemoLines(lines);
+    const bool wantsWords = search == SearchMode::English || (search == SearchMode::Pinyin && !isOneSyllable(typed));
+    return wantsWords && !wordTable() && QFileInfo::exists(paths::dataFile(paths::words))
+               ? QStringLiteral(" (no words: %1)").arg(wordTableError())
+               : QString();
 }
 
 void TForm1::runSearch(std::uint8_t mode)
 {
     const SearchKind &k = *searchKind(mode);
-    const QString typed = edCommand->text();
-    std::vector<SearchHit> rows = searchHits(k.search, typed);
+    const QString raw = edCommand->text(), typed = trimmed32(raw);
+    std::vector<SearchHit> rows = searchHits(k.search, raw);
     const int count = int(rows.size());
-    if (int(rows.size()) > searchCapacity(k.search))
-        rows.resize(size_t(searchCapacity(k.search)));
-    m_resultHits = rows;
-    const WordTable *words = wordTable();
-
-    // The lists the rest of the window reads: the memo's list for pinyin and
-    // wubi, fcIndex for four-corner.
-    for (auto &e : entryListWS)
-        e.clear();
-    for (FCRec &rec : fcIndex)
-        rec = FCRec{};
-    QStringList lines;
-    for (int n = 1; n <= int(rows.size()); ++n) {
-        const SearchHit &hit = rows[size_t(n - 1)];
-        lines.append(resultLine(n, hit));
-        if (hit.isWord()) {
-            entryListWS[n] = words ? words->simplifiedAt(hit.entry) : QString();
-            continue;
-        }
-        const gbDBrec &rec = gbDatabase[hit.row];
-        if (k.mode == 3)
-            fcIndex[n] = FCRec{rec.fourcorner, rec.gbUCGlyph};
-        else
-            entryListWS[n] = rec.gbUCGlyph;
-    }
-    foundCount = count;
-    listResults(lines);
-    // Words are listed from the word table; without it the list holds
-    // characters only. A damaged table is said beside the search; a missing
-    // one only on standard error, as for the frequency table.
-    const bool wantsWords = k.search == SearchMode::English || (k.search == SearchMode::Pinyin && !isOneSyllable(typed));
-    const QString noWords = wantsWords && !words && QFileInfo::exists(paths::dataFile(paths::words))
-                                ? QStringLiteral(" (no words: %1)").arg(wordTableError())
-                                : QString();
-    if (count > 0) {
-        setStatus(QStringLiteral("Found %1 %2").arg(QLatin1String(k.status)).arg(count) + noWords, false, !noWords.isEmpty());
-        setMode(k.chooseMode,
-                QStringLiteral("Choose 1-%1, or type %2 to search again").arg(rows.size()).arg(QLatin1String(k.what)),
-                QStringLiteral("Number of a line"));
-    } else {
-        // A text that is no search of the mode says what the mode expects.
-        if (const QString problem = searchProblem(k.search, typed); !problem.isEmpty())
+    if (count == 0) {
+        // The memo keeps what it showed, and a list waiting to be chosen
+        // from stays so; the status line and the label say what was not
+        // found (or, for a text that is no search of the mode, what the mode
+        // expects).
+        foundCount = 0;
+        if (const QString problem = searchProblem(k.search, raw); !problem.isEmpty())
             setStatus(problem, false, true);
-        else if (noWords.isEmpty())
-            notFound(trimmed32(typed));
+        else if (const QString noWords = noWordsNote(k.search, raw); !noWords.isEmpty())
+            setStatus(QStringLiteral("Not found: «%1»").arg(typed) + noWords, false, true);
         else
-            setStatus(QStringLiteral("Not found: «%1»").arg(trimmed32(typed)) + noWords, false, true);
-        setMode(k.mode, labelOf(k) + QStringLiteral(": nothing found for «%1»").arg(trimmed32(typed)), promptOf(k));
+            notFound(typed);
+        if (searchMode == k.chooseMode) {
+            edCommand->clear();
+            setCaption(lbCommand, QStringLiteral("«%1»: nothing found; choose 1-%2 or type %3")
+                                      .arg(typed)
+                                      .arg(m_resultHits.size())
+                                      .arg(QLatin1String(k.what)));
+        } else {
+            setMode(k.mode, labelOf(k) + QStringLiteral(": nothing found for «%1»").arg(typed), promptOf(k));
+        }
+        return;
     }
+    if (count > searchCapacity(k.search))
+        rows.resize(size_t(searchCapacity(k.search)));
+    const int list = m_lists.keep(ResultList{k.mode, std::move(rows), count});
+    showList(list);
+    // Back from a character chosen from it comes back to the list.
+    m_history.visit(gbIdx, list);
+    updateHistoryButtons();
+    const QString noWords = noWordsNote(k.search, raw);
+    setStatus(QStringLiteral("Found %1 %2").arg(QLatin1String(k.status)).arg(count) + noWords, false, !noWords.isEmpty());
 }

@@ -41,15 +41,17 @@ const Tip kTips[] = {
     {"TntEdit2", "English meaning of the character"},
     {"TntEdit3", "Indonesian meaning: edit and Apply"},
     {"TntButton8", "Keep the Indonesian meaning"},
-    {"Memo1", "Dictionary lines of the character, or the search results; right-click to copy or look up"},
+    {"Memo1", "Dictionary lines of the character, or the search results (double-click or Enter shows one); "
+              "right-click to copy or look up"},
     {"btMemoUp", "Previous page of dictionary lines"},
-    {"btMemoDown", "Next page of dictionary lines"},
+    {"btMemoDown", "Next page of dictionary lines: those that contain the character follow its own"},
     {"btEnlarge", "Show the dictionary lines in large type (Ctrl+Shift+E)"},
     {"btSaveMemo", "Save the dictionary memo"},
     {"btSaveAll", "Save"},
     {"btReadCedic", "Read the dictionary again"},
     {"btDule", "Last character of the dictionary"},
     {"btAbout", "About Tavrel"},
+    {"btToneMarks", "Pinyin with tone marks (mǎ) or with tone numbers (ma3), in every window (Ctrl+T)"},
     {"btGT", "Four-corner search mode"},
     {"btX", "Any digit, in a four-corner code"},
     {"Button7", "Wubi search mode"},
@@ -82,6 +84,9 @@ void TForm1::setUpDiscoverability()
         Myglyph->selectAll();
     });
     shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), "enlargeShortcut", [this] { btEnlargeClick(); });
+    // Closing runs the save-all step, as the window's close button does.
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), "quitShortcut", [this] { close(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_T), "toneMarksShortcut", [this] { btToneMarksClick(); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_L), "commandShortcut", [this] {
         edCommand->setFocus(Qt::ShortcutFocusReason);
         edCommand->selectAll();

@@ -23,7 +23,7 @@ TformEnlarge::TformEnlarge(TForm1 *main)
     EnlargeMemopad = new QPlainTextEdit(this);
     EnlargeMemopad->setObjectName(QStringLiteral("EnlargeMemopad"));
     EnlargeMemopad->setFrameStyle(QFrame::NoFrame);
-    EnlargeMemopad->setFont(pixelFont(QStringLiteral("KaiTi"), 32));
+    EnlargeMemopad->setFont(largeReadingFont(32));
     EnlargeMemopad->setReadOnly(true);
     EnlargeMemopad->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     EnlargeMemopad->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

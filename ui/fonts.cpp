@@ -9,6 +9,10 @@ const QString kKai = QStringLiteral("AR PL KaitiM GB");
 const QString kMing = QStringLiteral("AR PL UMing TW"); // holds the traditional forms
 const QString kSans = QStringLiteral("Liberation Sans");
 const QString kSerif = QStringLiteral("Liberation Serif");
+// Pinyin's third-tone letters (ǎ ǐ ǒ ǔ ǖ ǘ) are missing from the Liberation
+// faces and blank in WenQuanYi Micro Hei: DejaVu draws them.
+const QString kMarksSans = QStringLiteral("DejaVu Sans");
+const QString kMarksSerif = QStringLiteral("DejaVu Serif");
 
 struct Substitute {
     const char *family;
@@ -23,9 +27,9 @@ const std::vector<Substitute> &substitutes()
         {"NSimSun", {kSong, kHei, kMing}, true},
         {"KaiTi", {kKai, kHei, kMing}, true},
         {"Batang", {kMing, kHei}, true},
-        {"Arial", {kSans, kHei}},
-        {"Times New Roman", {kSerif, kSong, kHei}},
-        {"MS Sans Serif", {kSans, kHei, kMing}},
+        {"Arial", {kSans, kMarksSans, kHei}},
+        {"Times New Roman", {kSerif, kMarksSerif, kSong, kHei}},
+        {"MS Sans Serif", {kSans, kMarksSans, kHei, kMing}},
     };
     return list;
 }
@@ -54,5 +58,14 @@ QFont pixelFont(const QString &family, int px, bool bold)
     const auto &list = substitutes();
     const auto it = std::find_if(list.begin(), list.end(), [&](const Substitute &s) { return family == QLatin1String(s.family); });
     f.setHintingPreference(it != list.end() && it->hanzi ? QFont::PreferNoHinting : QFont::PreferFullHinting);
+    return f;
+}
+
+QFont largeReadingFont(int px)
+{
+    QFont f;
+    f.setFamilies({kSerif, kMarksSerif, kKai, kMing, kHei}); // Ming for the traditional forms Kai lacks
+    f.setPixelSize(px);
+    f.setHintingPreference(QFont::PreferNoHinting); // mostly hanzi
     return f;
 }

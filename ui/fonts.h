@@ -12,3 +12,7 @@ void installFontSubstitutes();
 // A font of the given family at a pixel height; its families() are the
 // faces that stand in for it.
 QFont pixelFont(const QString &family, int px, bool bold = false);
+
+// The enlarged memo's face: Latin letters that are not taken for one
+// another (l, 1 and I apart, tone marks drawn), the Kai face for the hanzi.
+QFont largeReadingFont(int px);

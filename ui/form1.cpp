@@ -14,6 +14,7 @@
 #include "memoview.h"
 #include "pagegrid.h"
 #include "paths.h"
+#include "pinyinstyle.h"
 #include "preload.h"
 #include "readerwindow.h"
 #include "tables.h"
@@ -114,10 +115,10 @@ void TForm1::connectHandlers()
         connect(key, &QPushButton::clicked, this, [this, key] { bt1Click(key); });
     connect(CharsGrid, &GbPageGrid::gridClick, this, &TForm1::CharsGridClick);
     connect(Memo1, &MemoView::doubleClicked, this, &TForm1::Memo1DblClick);
-    connect(Memo1, &MemoView::lookUp, this, [this](const QString &glyph) {
-        Myglyph->setText(glyph);
-        GotoGlyph(glyph);
-    });
+    connect(Memo1, &MemoView::lookUp, this, &TForm1::showText);
+    connect(Memo1, &MemoView::activated, this, &TForm1::memoLineActivated);
+    connect(btToneMarks, &QPushButton::clicked, this, &TForm1::btToneMarksClick);
+    connect(&pinyinStyle(), &PinyinStyle::changed, this, &TForm1::applyPinyinStyle);
     connect(TntEdit3, &QLineEdit::textChanged, this, &TForm1::TntEdit3Change);
     // Enter runs what the button beside the edit runs.
     connect(edCommand, &QLineEdit::returnPressed, this, &TForm1::btRunClick);

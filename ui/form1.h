@@ -9,11 +9,13 @@
 #include <QPushButton>
 #include <QWidget>
 #include "history.h"
+#include "resultlists.h"
 #include "wordsearch.h"
 #include <functional>
 #include <memory>
 #include <vector>
 
+class CardPanel;
 class GbPageGrid;
 class QMenu;
 class QSettings;
@@ -105,10 +107,14 @@ public:
     MemoView *Memo1;
     GbPageGrid *CharsGrid;
     StrokePanel *strokePanel; // stroke order, on the big glyph's face
+    CardPanel *cardPanel;
     std::vector<QPushButton *> keypad; // the 43 keys of the on-screen keypad
 
     // Sound and history: Speak (Ctrl+R), Back (Alt+Left), Forward (Alt+Right).
     QPushButton *btSpeak, *btBack, *btForward;
+    // Pinyin with tone marks or numbers, everywhere (Ctrl+T); remembered.
+    QPushButton *btToneMarks;
+    void btToneMarksClick();
     void btSpeakClick();
     void btBackClick();
     void btForwardClick();
@@ -138,7 +144,6 @@ public:
     void btReaderClick();
     QPushButton *btReader = nullptr;
     ReaderWindow *m_reader = nullptr;
-    QPoint padPlace(const QSize &pad) const;
     void buildStudyControls(QWidget *card, QWidget *topArea);
 
     // The study list (form1_study.cpp): Study opens its window and says how
@@ -151,13 +156,18 @@ public:
     StudyList &studyList(); // made on first use; opens nothing
     StudyWindow *studyWindow() const { return m_studyWindow; }
     QPushButton *btStudy = nullptr, *btAddToStudy = nullptr;
+    // Where a window of its own goes: beside this one where the screen has
+    // room, else over the memo.
+    QPoint besideWindow(const QSize &size) const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildControls();
+    void anchorCard();
     void setUpDiscoverability();
     void connectHandlers();
 
@@ -179,17 +189,35 @@ private:
     void guarded(const std::function<void()> &f);
     void stepTo(int newIdx);
     void showMemoLines(const QStringList &lines);
+    // The memo's label: which lines begin with the character, where those
+    // that contain it begin, and the page.
+    void updateMemoLabel();
     // Makes the current character's cell the grid's current cell.
     void markCurrentCell();
 
     // Command line.
     void setMode(std::uint8_t mode, const QString &label, const QString &prompt);
     void setSearchMode(std::uint8_t mode);
+    // The choose step after a search mode's search: its mode and label.
+    void enterChooseStep(std::uint8_t mode, int listed, int found);
     bool runCommandWord();
     void runSearch(std::uint8_t mode);
     void ChooseResult();
-    void listResults(const QStringList &lines);
     void notFound(const QString &text);
+    // Result lists (resultlists.cpp): kept, shown, chosen from by number or
+    // by a double-click or Enter on a line, and brought back by Back.
+    void showList(int number);
+    void listResults(const std::vector<SearchHit> &hits);
+    bool chooseNumber(int n);
+    void memoLineActivated(int line);
+    bool choosing() const;
+    // Ends a choose step that other ways of showing a character leave
+    // behind, and a label about a search that found nothing.
+    void leaveChooseStep();
+    void sayPlainMode();
+    // Pinyin shown with tone marks or numbers, as the setting says.
+    void applyPinyinStyle();
+    QStringList shownMemoLines(const QStringList &lines) const;
     void showRow(int row);
     void putWordLinesFirst(const QString &word);
     void showHelp();
@@ -215,7 +243,11 @@ private:
     TformEnlarge *m_enlarge = nullptr;
     QStringList *m_startNotes = nullptr; // messages held back during start-up
     std::function<void()> m_whileLoading;
-    std::vector<SearchHit> m_resultHits; // the last search's hits in list order, kept apart from the memo lines
+    std::vector<SearchHit> m_resultHits; // the chosen-from list's hits in list order, kept apart from the memo lines
+    ResultLists m_lists;  // the last searches' lists, for Back
+    int m_listOnShow = 0; // the list the memo shows; 0 for dictionary lines
+    int m_ownLines = 0;   // the memo's lines that begin with the character
+    std::uint8_t m_modeBeforeEnglish = 1;
 
     // The radical table the card reads, asked for a moment after the first
     // character is shown (form1_radicals.cpp).

@@ -2,6 +2,7 @@
 #include "form1.h"
 
 #include "bandedstyle.h"
+#include "cardpanel.h"
 #include "fonts.h"
 #include "memoview.h"
 #include "pagegrid.h"
@@ -54,6 +55,28 @@ void withFont(QWidget *w, const QFont &f)
         l->adjustSize();
 }
 
+// Holds a label two lines high whose text changes with every character: in
+// the layout itself, a wrapping label would have the whole window laid out
+// again each time.
+class CaptionHolder : public QWidget {
+public:
+    CaptionHolder(QLabel *label, QWidget *parent)
+        : QWidget(parent), m_label(label)
+    {
+        label->setParent(this);
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+        setFixedHeight(2 * label->fontMetrics().lineSpacing() + 2);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { m_label->setGeometry(rect()); }
+
+private:
+    QLabel *m_label;
+};
+
 } // namespace
 
 void setCaption(QLabel *label, const QString &text)
@@ -69,11 +92,10 @@ void TForm1::buildControls()
     setFont(pixelFont(QStringLiteral("Arial"), 11));
     setAutoFillBackground(true);
 
-    // The card and the grid keep their size and places; the command area
-    // and the memo beside them grow with the window.
-    auto *cardPanel = new QWidget(this);
-    cardPanel->setObjectName(QStringLiteral("cardPanel"));
-    cardPanel->setFixedSize(470, 500);
+    // The card's controls keep their places at its least size; as the
+    // window grows the big glyph grows with it (see anchorCard), and the
+    // command area and the memo beside it take the rest.
+    cardPanel = new CardPanel(this);
     QWidget *const card = cardPanel;
     auto *side = new QWidget(this);
     side->setObjectName(QStringLiteral("commandPanel"));
@@ -125,8 +147,12 @@ void TForm1::buildControls()
     TntEdit1 = edit(card, "TntEdit1", QString(), 176, 472, 57, 22);
     TntEdit1->setReadOnly(true);
     Label2 = label(card, "Label2", QStringLiteral("(Unicode Order $4E00=1)"), 43, 475);
-    lbGBnum = label(card, "lbGBnum", QString(), 280, 472);
+    // A box of its own, right-aligned against its label: four digits never
+    // run into "(GB Order from 6763)".
+    lbGBnum = label(card, "lbGBnum", QString(), 237, 472);
     withFont(lbGBnum, pixelFont(sans, 15));
+    lbGBnum->setGeometry(237, 472, 79, 20);
+    lbGBnum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label1 = label(card, "Label1", QStringLiteral("(GB Order from 6763)"), 319, 476);
 
     // 24 high on a 24-pixel pitch, so that neighbours do not overlap.
@@ -162,8 +188,11 @@ void TForm1::buildControls()
 
     QWidget *const cmd = side;
     lbCommand = label(cmd, "lbCommand", QStringLiteral("Command"), 0, 0);
+    // A label about a search that found nothing may run long: it never
+    // widens the window.
+    lbCommand->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     edCommand = edit(cmd, "edCommand", QString(), 0, 0, 329, 22);
-    edCommand->setMinimumWidth(200);
+    edCommand->setMinimumWidth(170);
     btRun = button(cmd, "btRun", QStringLiteral("Run"), 0, 0, 42, 22);
     TntLabel7 = label(cmd, "TntLabel7", QStringLiteral("English: "), 0, 0);
     TntEdit2 = edit(cmd, "TntEdit2", QString(), 0, 0, 377, 22);
@@ -174,7 +203,9 @@ void TForm1::buildControls()
     TntEdit3->hide();
     TntButton8 = button(cmd, "TntButton8", QStringLiteral("Apply"), 0, 0, 35, 25);
     TntButton8->hide();
+    // Says where the lines that contain the character begin; long, so it wraps.
     Label3 = label(cmd, "Label3", QStringLiteral("Dictionary Memo"), 0, 0);
+    auto *memoCaption = new CaptionHolder(Label3, cmd);
 
     Memo1 = new MemoView(cmd);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -250,6 +281,9 @@ void TForm1::buildControls()
     btBack = button(side, "btBack", QStringLiteral("◀ Back"), 0, 0, 64, 25);
     btForward = button(side, "btForward", QStringLiteral("Forward ▶"), 0, 0, 76, 25);
     buildStudyControls(card, side);
+    btToneMarks = button(side, "btToneMarks", QStringLiteral("mǎ"), 0, 0, 34, 25);
+    btToneMarks->setCheckable(true);
+    btToneMarks->setFixedSize(btToneMarks->size());
     auto *topBar = new QHBoxLayout;
     topBar->addWidget(btBack);
     topBar->addWidget(btForward);
@@ -257,9 +291,14 @@ void TForm1::buildControls()
     topBar->addWidget(btReader);
     topBar->addWidget(btStudy);
     topBar->addStretch(1);
+    topBar->addWidget(btToneMarks);
     topBar->addWidget(btReadCedic);
     topBar->addWidget(btDule);
     topBar->addWidget(btAbout);
+    // A push button asks for at least 80 pixels whatever its text: the top
+    // bar's buttons may shrink to their text where the window is narrow.
+    for (QPushButton *b : {btBack, btForward, btReader, btStudy, btReadCedic, btAbout})
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 16);
 
     buildFindControls(card, cmd);
     buildRadicalControls(card);
@@ -296,7 +335,7 @@ void TForm1::buildControls()
     commandArea->setHorizontalSpacing(8);
     commandArea->addLayout(fields, 0, 0);
     commandArea->addLayout(digitPad, 0, 1, Qt::AlignTop);
-    commandArea->addWidget(Label3, 1, 0);
+    commandArea->addWidget(memoCaption, 1, 0);
     commandArea->addWidget(Memo1, 2, 0);
     commandArea->addLayout(memoButtons, 2, 1);
     commandArea->addLayout(bottomRow, 3, 0);
@@ -324,4 +363,36 @@ void TForm1::buildControls()
 
     btSpeak = button(card, "btSpeak", QStringLiteral("Speak"), 316, 404, 42, 24);
     buildSoundAndHistoryControls();
+    anchorCard();
+}
+
+void TForm1::anchorCard()
+{
+    // The big glyph takes all the growth; what stands right of it or below
+    // it moves along; the page grid with its row keeps its size, centred.
+    using A = CardPanel::Anchor;
+    const A glyph{0, 0, 1, 1}, right{1, 0, 0, 0}, below{0, 1, 0, 0}, rightBelow{1, 1, 0, 0}, centred{0.5, 0, 0, 0};
+    const std::pair<QWidget *, A> anchors[] = {
+        {btRadicals, right}, {btHandwriting, right}, {Myglyph, right}, {TntButton7, right},
+        {TntButton5, centred}, {TntLabel1, centred}, {lbGBPage, centred}, {TntLabel2, centred}, {TntButton2, centred},
+        {CharsGrid, centred},
+        {TntLabel6, right}, {TntLabel4, right},
+        {btGB, glyph},
+        {btNext, right}, {TntButton1, right}, {TntButton9, right}, {TntButton3, right}, {btSpeak, right}, {btAddToStudy, right},
+        {TntLabel5, below}, {TntLabel3, below}, {Label2, below}, {TntEdit1, below},
+        {TntLabel11, rightBelow}, {FCornerLbl, rightBelow}, {lbGBnum, rightBelow}, {Label1, rightBelow},
+    };
+    for (const auto &[control, a] : anchors)
+        cardPanel->anchor(control, a);
+}
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The card grows as wide as it grows tall, so that the glyph stays
+    // square, as far as the column's height allows and taking at most half
+    // the width the window gains.
+    const int spare = width() - minimumSizeHint().width();
+    const int taller = findChild<QWidget *>(QStringLiteral("commandPanel"))->height() - CardPanel::kLeastHeight;
+    cardPanel->setGrowth(std::min(taller, spare / 2));
 }

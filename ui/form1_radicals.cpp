@@ -4,6 +4,7 @@
 #include "form1.h"
 
 #include "fonts.h"
+#include "memoview.h"
 #include "radicalchart.h"
 #include "radicals.h"
 
@@ -82,11 +83,25 @@ void TForm1::btRadicalsClick()
         const QRect screen = this->screen() ? this->screen()->availableGeometry() : geometry();
         radicalChart->resize(radicalChart->width(), std::min(radicalChart->height(), screen.height() - 40));
         const QSize size = radicalChart->frameGeometry().size();
-        QPoint at = padPlace(size);
+        QPoint at = besideWindow(size);
         at.setY(std::clamp(at.y(), screen.top(), std::max(screen.top(), screen.bottom() - size.height())));
         radicalChart->move(at);
     }
     radicalChart->show();
     radicalChart->raise();
     radicalChart->activateWindow();
+}
+
+// Beside the window where the screen has room, so that the card the chosen
+// character appears on stays in view; else over the memo.
+QPoint TForm1::besideWindow(const QSize &size) const
+{
+    const QRect window = frameGeometry();
+    const QRect screen = this->screen() ? this->screen()->availableGeometry() : window;
+    const int top = std::clamp(window.top(), screen.top(), std::max(screen.top(), screen.bottom() - size.height()));
+    if (window.right() + 8 + size.width() <= screen.right())
+        return {window.right() + 8, top};
+    if (window.left() - 8 - size.width() >= screen.left())
+        return {window.left() - 8 - size.width(), top};
+    return Memo1->mapToGlobal(QPoint(Memo1->width() - size.width(), 0));
 }

@@ -12,7 +12,6 @@ void TForm1::buildReaderControls(QWidget *parent)
     btReader = new QPushButton(QStringLiteral("Reader"), parent);
     btReader->setObjectName(QStringLiteral("btReader"));
     btReader->setToolTip(QStringLiteral("Read a Chinese text word by word, with pinyin and meanings (Ctrl+Shift+R)"));
-    btReader->setFixedSize(64, 25);
     connect(btReader, &QPushButton::clicked, this, [this] { btReaderClick(); });
     auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), this);
     shortcut->setObjectName(QStringLiteral("readerShortcut"));

@@ -1,5 +1,8 @@
 #include "handwritingpad.h"
 
+#include "fonts.h"
+#include "pinyinstyle.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -7,7 +10,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
 InkCanvas::InkCanvas(QWidget *parent) : QWidget(parent)
@@ -96,26 +100,60 @@ void InkCanvas::mouseReleaseEvent(QMouseEvent *e)
     emit strokesChanged();
 }
 
-HandwritingPad::HandwritingPad(Classifier classify, QWidget *parent)
-    : QWidget(parent, Qt::Tool), m_classify(std::move(classify))
+CandidateButton::CandidateButton(QWidget *parent) : QPushButton(parent)
+{
+    setAutoDefault(false);
+    connect(&pinyinStyle(), &PinyinStyle::changed, this, qOverload<>(&QWidget::update));
+}
+
+void CandidateButton::setCandidate(const QString &glyph, const QString &reading, const QString &gloss)
+{
+    setText(glyph);
+    m_reading = reading;
+    setToolTip(glyph.isEmpty() ? QString() : QStringLiteral("%1 %2  %3").arg(glyph, shownPinyin(reading), gloss).trimmed());
+    setAccessibleName(toolTip());
+    update();
+}
+
+void CandidateButton::paintEvent(QPaintEvent *)
+{
+    QStylePainter p(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text.clear();
+    p.drawControl(QStyle::CE_PushButton, option);
+    if (text().isEmpty())
+        return;
+    const QRect r = rect().adjusted(1, 2, -1, -2);
+    const QFont small = pixelFont(QStringLiteral("Arial"), 10);
+    const int readingHeight = QFontMetrics(small).height();
+    p.setPen(palette().color(isEnabled() ? QPalette::ButtonText : QPalette::PlaceholderText));
+    p.drawText(r.adjusted(0, 0, 0, -readingHeight), Qt::AlignCenter, text());
+    p.setFont(small);
+    p.drawText(r.adjusted(0, r.height() - readingHeight, 0, 0), Qt::AlignCenter,
+               QFontMetrics(small).elidedText(shownPinyin(m_reading), Qt::ElideRight, r.width()));
+}
+
+HandwritingPad::HandwritingPad(Classifier classify, Describer describe, QWidget *parent)
+    : QWidget(parent), m_classify(std::move(classify)), m_describe(std::move(describe))
 {
     setObjectName(QStringLiteral("handwritingPad"));
-    setWindowTitle(QStringLiteral("Draw a character"));
+    setAutoFillBackground(true);
+    setFocusPolicy(Qt::StrongFocus);
 
     m_canvas = new InkCanvas(this);
     m_hint = new QLabel(QStringLiteral("Draw one character, stroke by stroke"), this);
     m_hint->setObjectName(QStringLiteral("handwritingHint"));
+    m_hint->setWordWrap(true);
 
     auto *grid = new QGridLayout;
     grid->setSpacing(2);
-    QFont big = font();
-    big.setFamily(QStringLiteral("SimHei"));
-    big.setPixelSize(26);
+    const QFont big = pixelFont(QStringLiteral("SimHei"), 24);
     for (int i = 0; i < 10; ++i) {
-        auto *b = new QPushButton(this);
+        auto *b = new CandidateButton(this);
         b->setObjectName(QStringLiteral("candidate%1").arg(i + 1));
         b->setFont(big);
-        b->setFixedSize(50, 46);
+        b->setFixedSize(44, 50);
         b->setEnabled(false);
         connect(b, &QPushButton::clicked, this, [this, b] {
             if (!b->text().isEmpty())
@@ -127,15 +165,18 @@ HandwritingPad::HandwritingPad(Classifier classify, QWidget *parent)
 
     auto *undo = new QPushButton(QStringLiteral("Undo stroke"), this);
     undo->setObjectName(QStringLiteral("btUndoStroke"));
+    undo->setToolTip(QStringLiteral("Take back the last stroke (Ctrl+Z)"));
     auto *clearButton = new QPushButton(QStringLiteral("Clear"), this);
     clearButton->setObjectName(QStringLiteral("btClearInk"));
+    clearButton->setToolTip(QStringLiteral("Start the character again"));
     auto *close = new QPushButton(QStringLiteral("Close"), this);
     close->setObjectName(QStringLiteral("btClosePad"));
+    close->setToolTip(QStringLiteral("Put the pad away and show the page grid again (Esc)"));
     for (QPushButton *b : {undo, clearButton, close})
         b->setAutoDefault(false);
     connect(undo, &QPushButton::clicked, m_canvas, &InkCanvas::undo);
     connect(clearButton, &QPushButton::clicked, m_canvas, &InkCanvas::clear);
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    connect(close, &QPushButton::clicked, this, &HandwritingPad::putAway);
     connect(m_canvas, &InkCanvas::strokesChanged, this, &HandwritingPad::refresh);
 
     auto *buttons = new QHBoxLayout;
@@ -144,12 +185,18 @@ HandwritingPad::HandwritingPad(Classifier classify, QWidget *parent)
     buttons->addStretch();
     buttons->addWidget(close);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_canvas, 0, Qt::AlignHCenter);
-    layout->addWidget(m_hint);
-    layout->addLayout(grid);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    auto *side = new QVBoxLayout;
+    side->setSpacing(3);
+    side->addWidget(m_hint);
+    side->addLayout(grid);
+    side->addStretch(1);
+    side->addLayout(buttons);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(6);
+    layout->addWidget(m_canvas, 0, Qt::AlignTop);
+    layout->addLayout(side, 1);
 }
 
 void HandwritingPad::clear()
@@ -157,10 +204,16 @@ void HandwritingPad::clear()
     m_canvas->clear();
 }
 
+void HandwritingPad::putAway()
+{
+    hide();
+    emit closed();
+}
+
 void HandwritingPad::keyPressEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_Escape) {
-        close();
+        putAway();
         return;
     }
     if (e->matches(QKeySequence::Undo)) {
@@ -176,7 +229,8 @@ void HandwritingPad::refresh()
         m_canvas->isEmpty() || !m_classify ? std::vector<Candidate>{} : m_classify(m_canvas->ink());
     for (size_t i = 0; i < m_candidates.size(); ++i) {
         const bool has = i < cands.size();
-        m_candidates[i]->setText(has ? cands[i].glyph : QString());
+        const Description d = has && m_describe ? m_describe(cands[i].glyph) : Description{};
+        m_candidates[i]->setCandidate(has ? cands[i].glyph : QString(), d.reading, d.gloss);
         m_candidates[i]->setEnabled(has);
     }
     m_hint->setText(m_canvas->isEmpty() ? QStringLiteral("Draw one character, stroke by stroke")

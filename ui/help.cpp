@@ -16,9 +16,10 @@ QString usageSection(const QString &readme)
     bool in = false;
     for (const QString &line : lines) {
         if (line.startsWith(QLatin1String("## "))) {
-            if (in)
+            const QString heading = line.trimmed();
+            if (heading == u"## Install")
                 break;
-            in = line.trimmed() == u"## Using Tavrel";
+            in = in || heading == u"## Using Tavrel";
         }
         if (in && !line.trimmed().startsWith(QLatin1String("![")))
             out.append(line);

@@ -3,6 +3,7 @@
 
 #include <QString>
 
-// The text from the "## Using Tavrel" heading to the next heading of the
-// same level, without picture lines; empty when there is no such section.
+// Every way in: the text from the "## Using Tavrel" heading to the
+// "## Install" heading (or the end), without picture lines; empty when there
+// is no such section.
 QString usageSection(const QString &readme);

@@ -4,6 +4,7 @@
 
 #include "lookup_index.h"
 #include "memoview.h"
+#include "pinyinstyle.h"
 #include "speechplayer.h"
 #include "synth.h"
 #include "tables.h"
@@ -142,6 +143,13 @@ void TForm1::moveInHistory(int position)
     gbIdx = position;
     ShowProps();
     m_movingInHistory = false;
+    // An entry made by a search brings its list back, ready to be chosen
+    // from again; any other ends a choose step.
+    const int list = m_history.currentList();
+    if (m_lists.find(list))
+        showList(list);
+    else
+        leaveChooseStep();
 }
 
 void TForm1::btBackClick()
@@ -169,4 +177,7 @@ void TForm1::connectSoundAndHistory()
     m_settings = new QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tavrel"),
                                QStringLiteral("Tavrel"), this);
     new ThrottledSync(m_settings);
+    // Tone marks or numbers, as last chosen; numbers the first time.
+    pinyinStyle().setToneMarks(m_settings->value(QStringLiteral("display/toneMarks"), false).toBool());
+    btToneMarks->setChecked(pinyinStyle().toneMarks());
 }

@@ -7,7 +7,30 @@
 
 void TForm1::showMemoLines(const QStringList &lines)
 {
-    Memo1->setLines(lines);
+    Memo1->setLines(lines, shownMemoLines(lines));
+    m_listOnShow = 0;
+}
+
+void TForm1::updateMemoLabel()
+{
+    const QString glyph = dbIdx >= 1 && dbIdx <= kGbChars ? gbDatabase[dbIdx].gbUCGlyph : QString();
+    if (m_ownLines == 0 || entryCount == 0) {
+        Label3->setText(QStringLiteral("Dictionary Memo: no line begins with %1").arg(glyph));
+        return;
+    }
+    const int pages = (entryCount + memoPageSize - 1) / memoPageSize;
+    QString text = pages > 1 ? QStringLiteral("Dictionary Memo, page %1 of %2: ").arg(memoPage + 1).arg(pages)
+                             : QStringLiteral("Dictionary Memo: ");
+    text += m_ownLines == 1 ? QStringLiteral("line 1 begins with %1").arg(glyph)
+                            : QStringLiteral("lines 1-%1 begin with %2").arg(m_ownLines).arg(glyph);
+    // The lines that only contain it come after, on later pages (DN).
+    if (entryCount > m_ownLines) {
+        const int first = m_ownLines + 1, page = m_ownLines / memoPageSize + 1;
+        text += QStringLiteral("; lines %1-%2 contain it").arg(first).arg(entryCount);
+        if (page > 1)
+            text += QStringLiteral(", from page %1 (DN)").arg(page);
+    }
+    Label3->setText(text); // the layout sizes it
 }
 
 QStringList TForm1::memoLines() const
@@ -29,6 +52,7 @@ void TForm1::btMemoUpClick()
     showMemoLines(lines);
     if (memoPage == 0)
         btMemoUp->hide();
+    updateMemoLabel();
 }
 
 void TForm1::btMemoDownClick()
@@ -54,6 +78,7 @@ void TForm1::btMemoDownClick()
     showMemoLines(lines);
     if (memoPage == last)
         btMemoDown->hide();
+    updateMemoLabel();
 }
 
 void TForm1::btEnlargeClick()

@@ -20,9 +20,10 @@ MemoView::MemoView(QWidget *parent)
     verticalScrollBar()->setSingleStep(1);
 }
 
-void MemoView::setLines(const QStringList &lines)
+void MemoView::setLines(const QStringList &lines, const QStringList &shown)
 {
     m_lines = lines;
+    m_shown = shown.size() == lines.size() ? shown : lines;
     m_layouts.clear();
     m_anchor = m_current = -1;
     verticalScrollBar()->setValue(0);
@@ -46,7 +47,7 @@ const QTextLayout &MemoView::layout(int line) const
     std::unique_ptr<QTextLayout> &l = m_layouts[size_t(line)];
     if (!l) {
         // Wrapped at word boundaries, as drawText's word wrap does.
-        l = std::make_unique<QTextLayout>(m_lines[line], font());
+        l = std::make_unique<QTextLayout>(m_shown[line], font());
         QTextOption option;
         option.setWrapMode(QTextOption::WordWrap);
         l->setTextOption(option);
@@ -195,7 +196,7 @@ QStringList MemoView::selectedLines() const
     if (m_anchor < 0 || m_current < 0)
         return {};
     const int low = std::min(m_anchor, m_current), high = std::max(m_anchor, m_current);
-    return m_lines.mid(low, high - low + 1);
+    return m_shown.mid(low, high - low + 1);
 }
 
 void MemoView::moveCurrent(int line, bool extend)
@@ -219,15 +220,24 @@ void MemoView::keyPressEvent(QKeyEvent *event)
         return;
     }
     const bool extend = event->modifiers() & Qt::ShiftModifier;
+    // As in a text editor: Home and End go to the start and end of the line
+    // (in whole lines, the current one), with Ctrl to those of the memo.
+    const bool wholeMemo = event->modifiers() & Qt::ControlModifier;
     const int from = m_current < 0 ? verticalScrollBar()->value() - 1 : m_current;
+    const int here = m_current < 0 ? verticalScrollBar()->value() : m_current;
     QScrollBar *v = verticalScrollBar();
     switch (event->key()) {
     case Qt::Key_Up: moveCurrent(m_current < 0 ? v->value() : from - 1, extend); break;
     case Qt::Key_Down: moveCurrent(m_current < 0 ? v->value() : from + 1, extend); break;
     case Qt::Key_PageUp: v->triggerAction(QAbstractSlider::SliderPageStepSub); break;
     case Qt::Key_PageDown: v->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
-    case Qt::Key_Home: moveCurrent(0, extend); break;
-    case Qt::Key_End: moveCurrent(int(m_lines.size()) - 1, extend); break;
+    case Qt::Key_Home: moveCurrent(wholeMemo ? 0 : here, extend); break;
+    case Qt::Key_End: moveCurrent(wholeMemo ? int(m_lines.size()) - 1 : here, extend); break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_current >= 0)
+            emit activated(m_current);
+        break;
     default: QAbstractScrollArea::keyPressEvent(event);
     }
 }
@@ -243,7 +253,8 @@ void MemoView::mousePressEvent(QMouseEvent *event)
             selectLines(-1, -1);
     } else if (event->button() == Qt::RightButton) {
         const int line = lineAt(event->position().toPoint());
-        if (line >= 0 && !selectedLines().contains(m_lines[line]))
+        const bool inSelection = m_anchor >= 0 && line >= std::min(m_anchor, m_current) && line <= std::max(m_anchor, m_current);
+        if (line >= 0 && !inSelection)
             moveCurrent(line, false);
     }
     QAbstractScrollArea::mousePressEvent(event);
@@ -269,6 +280,11 @@ void MemoView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QAbstractScrollArea::mouseDoubleClickEvent(event);
     emit doubleClicked();
+    if (event->button() == Qt::LeftButton)
+        if (const int line = lineAt(event->position().toPoint()); line >= 0) {
+            moveCurrent(line, false);
+            emit activated(line);
+        }
 }
 
 QString MemoView::headword(const QString &line)
@@ -283,21 +299,44 @@ QString MemoView::headword(const QString &line)
     return fields[0];
 }
 
+QStringList MemoView::characters(const QString &headword)
+{
+    QStringList out;
+    for (qsizetype i = 0; i < headword.size();) {
+        const qsizetype n = headword[i].isHighSurrogate() && i + 1 < headword.size() ? 2 : 1;
+        const QString c = headword.mid(i, n);
+        // Latin letters, digits and punctuation (卡拉OK, 21三体综合症) are no
+        // characters to look up.
+        const QChar first = c[0];
+        if (first.unicode() >= 0x80 && !first.isPunct() && !first.isSpace() && !first.isSymbol() && !out.contains(c))
+            out.append(c);
+        i += n;
+    }
+    return out;
+}
+
 void MemoView::fillMenu(QMenu &menu, int line)
 {
-    const QString text = line >= 0 ? m_lines[line] : QString();
+    const QString text = line >= 0 ? m_shown[line] : QString();
     const QString head = headword(text);
-    auto add = [&](const char *name, const QString &caption, auto &&f, bool enabled) {
+    auto add = [&](const QString &name, const QString &caption, auto &&f, bool enabled) {
         QAction *a = menu.addAction(caption, this, f);
-        a->setObjectName(QString::fromLatin1(name));
+        a->setObjectName(name);
         a->setEnabled(enabled);
     };
-    add("memoCopy", tr("Copy"), [this] { copySelection(); }, !selectedLines().isEmpty());
-    add("memoCopyLine", tr("Copy line"), [text] { QApplication::clipboard()->setText(text); }, !text.isEmpty());
-    add("memoCopyHeadword", tr("Copy headword"), [head] { QApplication::clipboard()->setText(head); }, !head.isEmpty());
-    const QString first = head.isEmpty() ? QString() : head.left(head[0].isHighSurrogate() ? 2 : 1);
-    add("memoLookUp", first.isEmpty() ? tr("Look up") : tr("Look up %1").arg(first), [this, first] { emit lookUp(first); },
-        !first.isEmpty());
+    add(QStringLiteral("memoCopy"), tr("Copy"), [this] { copySelection(); }, !selectedLines().isEmpty());
+    add(QStringLiteral("memoCopyLine"), tr("Copy line"), [text] { QApplication::clipboard()->setText(text); }, !text.isEmpty());
+    add(QStringLiteral("memoCopyHeadword"), tr("Copy headword"), [head] { QApplication::clipboard()->setText(head); },
+        !head.isEmpty());
+    // Every character of the headword (十堰: 十 and 堰), then the word.
+    const QStringList chars = characters(head);
+    if (chars.isEmpty())
+        add(QStringLiteral("memoLookUp"), tr("Look up"), [] {}, false);
+    for (qsizetype i = 0; i < chars.size(); ++i)
+        add(i == 0 ? QStringLiteral("memoLookUp") : QStringLiteral("memoLookUp%1").arg(i + 1), tr("Look up %1").arg(chars[i]),
+            [this, c = chars[i]] { emit lookUp(c); }, true);
+    if (chars.size() > 1 || (chars.size() == 1 && head.size() > chars[0].size()))
+        add(QStringLiteral("memoLookUpWord"), tr("Look up the word %1").arg(head), [this, head] { emit lookUp(head); }, true);
 }
 
 void MemoView::contextMenuEvent(QContextMenuEvent *event)

@@ -19,10 +19,13 @@ class MemoView : public QAbstractScrollArea {
 public:
     explicit MemoView(QWidget *parent = nullptr);
 
-    void setLines(const QStringList &lines);
+    // The lines, and how each is shown when that differs (pinyin with tone
+    // marks, say): shown.size() == lines.size(), or shown empty.
+    void setLines(const QStringList &lines, const QStringList &shown = {});
     const QStringList &lines() const { return m_lines; }
+    const QStringList &shownLines() const { return m_shown; }
     void clear() { setLines({}); }
-    QString toPlainText() const { return m_lines.join(u'\n'); }
+    QString toPlainText() const { return m_shown.join(u'\n'); }
 
     // Selected lines, from the anchor to the current line.
     void selectLines(int anchor, int current);
@@ -33,12 +36,18 @@ public:
     // A dictionary line's first headword; a result line's glyph.
     static QString headword(const QString &line);
 
+    // The characters of a headword to look up one by one, each once, in its
+    // order (not its Latin letters, digits or punctuation).
+    static QStringList characters(const QString &headword);
+
 signals:
     void doubleClicked();
-    // The user asked to look up a character from a line.
-    void lookUp(const QString &glyph);
-    // The context menu is about to open over a line (empty when over none);
-    // the window adds its own actions for that line.
+    // A line was double-clicked, or Enter pressed on the current line.
+    void activated(int line);
+    // The user asked to look up a character or a word from a line.
+    void lookUp(const QString &text);
+    // The context menu is about to open over a line (empty when over none;
+    // the line as set, not as shown); the window adds its own actions.
     void contextMenuOpening(QMenu *menu, const QString &line);
 
 protected:
@@ -72,6 +81,7 @@ private:
     void fillMenu(QMenu &menu, int line);
 
     QStringList m_lines;
+    QStringList m_shown; // as drawn and copied
     int m_anchor = -1;
     int m_current = -1;
     bool m_rangeStale = true;

@@ -116,9 +116,12 @@ void StrokeView::pause()
 
 void StrokeView::stepForward()
 {
+    // A step never plays: it stops a play, and leaves a pause paused.
     m_timer.stop();
     m_progress = 0;
-    m_shown = std::min(m_shown + 1, strokeCount());
+    // From the whole character (a new one, or after the last step) the
+    // steps start again at the first stroke.
+    m_shown = m_shown >= strokeCount() ? std::min(1, strokeCount()) : m_shown + 1;
     m_stepped = true;
     update();
     emit changed();
@@ -168,6 +171,13 @@ void StrokeView::advance(double ms)
         m_timer.stop();
     update();
     emit changed();
+}
+
+int StrokeView::strokeNumber() const
+{
+    // While playing, the stroke being written (or, between two, the one
+    // about to be); else the last stroke shown.
+    return playing() || m_progress > 0 ? std::min(m_shown + 1, strokeCount()) : m_shown;
 }
 
 QTransform StrokeView::toWidget() const
@@ -321,8 +331,8 @@ void StrokePanel::refresh()
     m_play->setToolTip(m_view->playing() ? tr("Pause") : tr("Play the strokes in writing order"));
     if (!on)
         m_count->setText(QString());
-    else if (m_view->playing() || m_view->shown() < n)
-        m_count->setText(QStringLiteral("%1/%2").arg(std::min(m_view->shown() + (m_view->playing() ? 1 : 0), n)).arg(n));
+    else if (m_view->playing() || m_view->shown() < n || m_view->stepped())
+        m_count->setText(QStringLiteral("%1/%2").arg(m_view->strokeNumber()).arg(n));
     else
         m_count->setText(n == 1 ? tr("1 stroke") : tr("%1 strokes").arg(n));
 }

@@ -27,6 +27,11 @@ public:
     int shown() const { return m_shown; }
     double progress() const { return m_progress; }
     bool playing() const { return m_timer.isActive(); }
+    // Moved by a step since the character was shown or last played.
+    bool stepped() const { return m_stepped; }
+    // The stroke the counter names: the one being written while playing
+    // (1 for the first), else the last one shown.
+    int strokeNumber() const;
 
     void play();
     void pause();
