@@ -5,8 +5,6 @@
 #include "readfile.h"
 #include "tables.h"
 
-#include <QDateTime>
-#include <QFileInfo>
 #include <QStringDecoder>
 
 QHash<char16_t, int> readFrequency(const QString &path)
@@ -57,9 +55,7 @@ Loaded &loaded()
 const QHash<char16_t, int> &frequencyRanks()
 {
     const QString path = paths::dataFile(paths::frequency);
-    const QFileInfo info(path);
-    const QString key = info.absoluteFilePath() + u'|' + QString::number(info.size()) + u'|' +
-                        QString::number(info.lastModified().toMSecsSinceEpoch());
+    const QString key = fileKey(path);
     Loaded &l = loaded();
     if (l.key != key) {
         l.key = key;

@@ -5,8 +5,6 @@
 #include "readfile.h"
 #include "tables.h"
 
-#include <QDateTime>
-#include <QFileInfo>
 #include <QStringDecoder>
 #include <algorithm>
 
@@ -252,9 +250,7 @@ Loaded &loaded()
 std::shared_ptr<const RadicalTable> radicalTable()
 {
     const QString path = paths::dataFile(paths::radicals);
-    const QFileInfo info(path);
-    const QString key = info.absoluteFilePath() + u'|' + QString::number(info.size()) + u'|' +
-                        QString::number(info.lastModified().toMSecsSinceEpoch());
+    const QString key = fileKey(path);
     Loaded &l = loaded();
     if (l.key != key) {
         l.key = key;

@@ -4,7 +4,9 @@
 #include "hugepages.h"
 #include "prefault.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -112,4 +114,11 @@ QString readWholeFileAsUnits(const QString &path, qsizetype &bytes, qint64 limit
     });
     out.truncate((bytes + 1) / 2);
     return out;
+}
+
+QString fileKey(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.absoluteFilePath() + u'|' + QString::number(info.size()) + u'|' +
+           QString::number(info.lastModified().toMSecsSinceEpoch());
 }

@@ -23,3 +23,7 @@ QString readWholeFileAsUnits(const QString &path, qsizetype &bytes, qint64 limit
 
 // "a FIFO", "a folder", ... for a file mode that is not a regular file.
 QString fileKindName(unsigned mode);
+
+// The absolute path, size and modification time of the file at `path`: a
+// table loaded on first use is read again when this changes.
+QString fileKey(const QString &path);

@@ -4,8 +4,6 @@
 #include "paths.h"
 #include "readfile.h"
 
-#include <QDateTime>
-#include <QFileInfo>
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -402,12 +400,10 @@ Loaded &loaded()
 const WordTable *wordTable()
 {
     const QString path = paths::dataFile(paths::words);
-    const QFileInfo info(path);
-    const QString key = info.absoluteFilePath() + u'|' + QString::number(info.size()) + u'|' +
-                        QString::number(info.lastModified().toMSecsSinceEpoch());
+    const QString key = fileKey(path);
     Loaded &l = loaded();
     if (l.key != key) {
-        const bool reported = l.key.section(u'|', 0, 0) == info.absoluteFilePath() && !l.error.isEmpty();
+        const bool reported = l.key.section(u'|', 0, 0) == key.section(u'|', 0, 0) && !l.error.isEmpty();
         l.key = key;
         l.table.reset();
         l.error.clear();

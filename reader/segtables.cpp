@@ -5,8 +5,6 @@
 #include "paths.h"
 #include "readfile.h"
 
-#include <QDateTime>
-#include <QFileInfo>
 #include <QtEndian>
 #include <bit>
 #include <cmath>
@@ -317,13 +315,6 @@ Loaded &loaded()
 {
     static Loaded l;
     return l;
-}
-
-QString fileKey(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.absoluteFilePath() + u'|' + QString::number(info.size()) + u'|' +
-           QString::number(info.lastModified().toMSecsSinceEpoch());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The command line over the real tables: --lookup as text and as JSON, the
 // exit codes, and which arguments are answered without a window.
 #include "cli.h"
+#include "commandrun.h"
 #include "paths.h"
 
 #include <QJsonArray>
@@ -9,20 +10,7 @@
 #include <QtTest>
 
 namespace {
-struct Run {
-    int code;
-    QString out, err;
-};
-
-Run run(const QStringList &arguments)
-{
-    Run r;
-    QTextStream out(&r.out), err(&r.err);
-    r.code = runCommandLine(QStringList{QStringLiteral("tavrel")} + arguments, out, err);
-    out.flush();
-    err.flush();
-    return r;
-}
+Run run(const QStringList &arguments) { return runTavrel(arguments); }
 } // namespace
 
 class TestCli : public QObject {

@@ -3,6 +3,7 @@
 // checks, tavrel --read, and the reader window driven offscreen.
 #include "annotate.h"
 #include "cli.h"
+#include "commandrun.h"
 #include "errors.h"
 #include "fixtures.h"
 #include "form1.h"
@@ -32,20 +33,7 @@ namespace {
 
 const QString kTable = QStringLiteral(TAVREL_SOURCE_DIR "/table/");
 
-struct Run {
-    int code;
-    QString out, err;
-};
-
-Run run(const QStringList &arguments)
-{
-    Run r;
-    QTextStream out(&r.out), err(&r.err);
-    r.code = runCommandLine(QStringList{QStringLiteral("tavrel")} + arguments, out, err);
-    out.flush();
-    err.flush();
-    return r;
-}
+Run run(const QStringList &arguments) { return runTavrel(arguments); }
 
 QByteArray fileBytes(const QString &path)
 {

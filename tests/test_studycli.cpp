@@ -2,6 +2,7 @@
 // temporary $XDG_DATA_HOME: what each action prints and its exit code, and
 // the bad input and faults that end with exit code 2.
 #include "cli.h"
+#include "commandrun.h"
 #include "fixtures.h"
 #include "studystore.h"
 
@@ -14,20 +15,7 @@
 
 namespace {
 
-struct Run {
-    int code;
-    QString out, err;
-};
-
-Run run(const QStringList &arguments)
-{
-    Run r;
-    QTextStream out(&r.out), err(&r.err);
-    r.code = runCommandLine(QStringList{QStringLiteral("tavrel"), QStringLiteral("--study")} + arguments, out, err);
-    out.flush();
-    err.flush();
-    return r;
-}
+Run run(const QStringList &arguments) { return runTavrel(QStringList{QStringLiteral("--study")} + arguments); }
 
 } // namespace
 

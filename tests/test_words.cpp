@@ -2,6 +2,7 @@
 // English searches on the real tables, the terminal's lists, and choosing
 // a word in the window.
 #include "cli.h"
+#include "commandrun.h"
 #include "errors.h"
 #include "fixtures.h"
 #include "form1.h"
@@ -41,20 +42,7 @@ std::vector<WordEntry> smallTable()
             word("行", "行", "hang2", 700, {"row", "CL:行[hang2]"})};
 }
 
-struct Run {
-    int code;
-    QString out, err;
-};
-
-Run run(const QStringList &arguments)
-{
-    Run r;
-    QTextStream out(&r.out), err(&r.err);
-    r.code = runCommandLine(QStringList{QStringLiteral("tavrel")} + arguments, out, err);
-    out.flush();
-    err.flush();
-    return r;
-}
+Run run(const QStringList &arguments) { return runTavrel(arguments); }
 
 // The place of `text` in the hits (1 for the first), 0 when it is not there.
 int rankOf(const std::vector<SearchHit> &hits, const QString &text)

@@ -15,9 +15,10 @@ Used by tools/make-tables; Python 3 standard library only.
 """
 
 import ast
-import hashlib
 import os
 import struct
+
+from sources import sha256_file
 
 JIEBA_DIR = "/usr/lib/python3/dist-packages/jieba"
 HMM_SOURCES = {
@@ -40,14 +41,6 @@ TSMAP_MAGIC = "Tavrel traditional to simplified 1"
 
 class SegmentError(Exception):
     pass
-
-
-def sha256_file(path):
-    h = hashlib.sha256()
-    with open(path, "rb") as f:
-        for block in iter(lambda: f.read(1 << 20), b""):
-            h.update(block)
-    return h.hexdigest()
 
 
 def check(path, want):
