@@ -110,7 +110,9 @@ int bad(QTextStream &err, const QString &what)
     return 2;
 }
 
-bool loaded(QTextStream &err)
+} // namespace
+
+bool tablesLoaded(QTextStream &err)
 {
     try {
         loadTables();
@@ -120,8 +122,6 @@ bool loaded(QTextStream &err)
         return false;
     }
 }
-
-} // namespace
 
 bool wantsTerminal(const QStringList &arguments)
 {
@@ -187,7 +187,7 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     if (p.isSet(parser.search)) {
         if (rest.size() != 1)
             return bad(err, QStringLiteral("--search MODE takes one TEXT after it."));
-        if (!loaded(err))
+        if (!tablesLoaded(err))
             return 2;
         return cliSearch(p.value(parser.search), rest[0], json, marks, out, err);
     }
@@ -208,7 +208,7 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     if (p.isSet(parser.read))
         return cliRead(p.value(parser.read), json, out, err);
     if (p.isSet(parser.speak)) {
-        if (!loaded(err))
+        if (!tablesLoaded(err))
             return 2;
         return cliSpeak(p.value(parser.speak), p.value(parser.wav), out, err);
     }
@@ -219,7 +219,7 @@ int cliLookup(const QString &text, bool json, bool toneMarks, QTextStream &out, 
 {
     if (text.trimmed().isEmpty())
         return bad(err, QStringLiteral("--lookup needs a text to look up."));
-    if (!loaded(err))
+    if (!tablesLoaded(err))
         return 2;
     const std::vector<int> rows = lookupRows(text);
     // A word of the dictionary first, then the cards of its characters.

@@ -10,6 +10,10 @@
 
 class QTextStream;
 
+// Loads the tables; when they cannot be loaded, says why on `err` and
+// returns false.
+bool tablesLoaded(QTextStream &err);
+
 int cliSearch(const QString &mode, const QString &text, bool json, bool toneMarks, QTextStream &out, QTextStream &err);
 int cliRecognize(const QString &file, bool json, QTextStream &out, QTextStream &err);
 int cliSpeak(const QString &text, const QString &wavFile, QTextStream &out, QTextStream &err);

@@ -4,7 +4,6 @@
 #include "ankiexport.h"
 #include "errors.h"
 #include "lexicon.h"
-#include "loadtables.h"
 #include "studyadd.h"
 #include "studystore.h"
 #include "studytime.h"
@@ -85,17 +84,6 @@ int report(const AddReport &r, const QString &notKnownPrefix, QTextStream &out, 
     for (const QString &t : r.unknown)
         err << "tavrel: " << notKnownPrefix << unknownReason(t) << "; not added\n";
     return r.unknown.isEmpty() ? 0 : 1;
-}
-
-bool tablesLoaded(QTextStream &err)
-{
-    try {
-        loadTables();
-        return true;
-    } catch (const DataError &e) {
-        err << "tavrel: " << e.message() << '\n';
-        return false;
-    }
 }
 
 int add(const QStringList &texts, QTextStream &out, QTextStream &err)

@@ -3,6 +3,7 @@
 // exports for Anki read back.
 #include "ankiexport.h"
 #include "errors.h"
+#include "fixtures.h"
 #include "lexicon.h"
 #include "loadtables.h"
 #include "studyadd.h"
@@ -18,17 +19,6 @@
 #include <ctime>
 
 namespace {
-
-template <typename F>
-QString errorOf(F &&f)
-{
-    try {
-        f();
-    } catch (const DataError &e) {
-        return e.message();
-    }
-    return {};
-}
 
 QStringList textsOf(const std::vector<ListedWord> &words)
 {

@@ -52,18 +52,6 @@ QStringList numbered(const QString &prefix, int count)
     return texts;
 }
 
-// The text of the DataError f throws, or "" when it throws none.
-template <typename F>
-QString errorOf(F &&f)
-{
-    try {
-        f();
-    } catch (const DataError &e) {
-        return e.message();
-    }
-    return {};
-}
-
 // SQLite's own verdict on a file, through a connection of its own.
 QString integrity(const QString &path)
 {

@@ -1,6 +1,7 @@
 // Data files written by the tests themselves, in a temporary working folder.
 #pragma once
 
+#include "errors.h"
 #include "tables.h"
 
 #include <QByteArray>
@@ -75,3 +76,15 @@ public:
 private:
     void timerEvent(QTimerEvent *) override;
 };
+
+// The text of the DataError f throws, or "" when it throws none.
+template <typename F>
+QString errorOf(F &&f)
+{
+    try {
+        f();
+    } catch (const DataError &e) {
+        return e.message();
+    }
+    return {};
+}
