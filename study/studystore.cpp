@@ -5,6 +5,7 @@
 #include "studytime.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -380,10 +381,22 @@ void StudyStore::prepareSchema()
                               "start a new study list.")
                    .arg(m_path));
     items = QSqlQuery();
-    if (pragma(QStringLiteral("journal_mode")).toString() != u"wal") {
+    // The switch takes the file's exclusive lock, and SQLite answers busy
+    // at once, without waiting, while another process that holds the write
+    // lock waits for this one's read (a fresh list opened by two processes
+    // at once): so it is tried again until the busy timeout has passed.
+    QElapsedTimer waited;
+    waited.start();
+    while (pragma(QStringLiteral("journal_mode")).toString() != u"wal") {
         QSqlQuery q = query();
         prepare(q, QStringLiteral("PRAGMA journal_mode = WAL"));
-        exec(q, QStringLiteral("switching it to WAL"));
+        if (q.exec())
+            break;
+        const int code = sqliteCode(q.lastError());
+        if ((code != Busy && code != Locked) || waited.elapsed() >= studyBusyTimeout())
+            fail(QStringLiteral("switching it to WAL"), q.lastError());
+        q = QSqlQuery();
+        QThread::msleep(10);
     }
     // In WAL mode a commit is in the log file before it returns, so a
     // killed process loses nothing; only a power cut could take the last

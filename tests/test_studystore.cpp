@@ -317,21 +317,27 @@ void TestStudyStore::emptyFileIsTaken()
 
 void TestStudyStore::twoProcessesAdding()
 {
-    // Both start on a list that does not exist yet, each adding 300 items in
-    // transactions of their own.
-    QProcess a, b;
-    a.start(QStringLiteral(STUDY_HELPER), {"add", path(), "a", "300"});
-    b.start(QStringLiteral(STUDY_HELPER), {"add", path(), "b", "300"});
-    for (QProcess *p : {&a, &b}) {
-        QVERIFY(p->waitForFinished(120000));
-        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, p->readAllStandardError().constData());
+    // Both start on a list that does not exist yet, each adding 100 items in
+    // transactions of their own; on several fresh lists, as the two
+    // openings racing (one creating the tables while the other switches the
+    // file to WAL) is where a process was once turned away.
+    for (int round = 0; round < 6; ++round) {
+        const QString file = m_dir->filePath(QStringLiteral("round%1/study.sqlite").arg(round));
+        QProcess a, b;
+        a.start(QStringLiteral(STUDY_HELPER), {"add", file, "a", "100"});
+        b.start(QStringLiteral(STUDY_HELPER), {"add", file, "b", "100"});
+        for (QProcess *p : {&a, &b}) {
+            QVERIFY(p->waitForFinished(120000));
+            QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0,
+                     p->readAllStandardError().constData());
+        }
+        QStringList texts = textsOf(StudyStore(file).items());
+        texts.sort();
+        QStringList expected = numbered(QStringLiteral("a"), 100) + numbered(QStringLiteral("b"), 100);
+        expected.sort();
+        QCOMPARE(texts, expected);
+        QCOMPARE(integrity(file), QStringLiteral("ok"));
     }
-    QStringList texts = textsOf(StudyStore(path()).items());
-    texts.sort();
-    QStringList expected = numbered(QStringLiteral("a"), 300) + numbered(QStringLiteral("b"), 300);
-    expected.sort();
-    QCOMPARE(texts, expected);
-    QCOMPARE(integrity(path()), QStringLiteral("ok"));
 }
 
 void TestStudyStore::killedDuringImport()
