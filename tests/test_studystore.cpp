@@ -317,15 +317,18 @@ void TestStudyStore::emptyFileIsTaken()
 
 void TestStudyStore::twoProcessesAdding()
 {
-    // Both start on a list that does not exist yet, each adding 100 items in
-    // transactions of their own; on several fresh lists, as the two
-    // openings racing (one creating the tables while the other switches the
-    // file to WAL) is where a process was once turned away.
-    for (int round = 0; round < 6; ++round) {
-        const QString file = m_dir->filePath(QStringLiteral("round%1/study.sqlite").arg(round));
+    // Both start on a list that does not exist yet, each adding its items in
+    // transactions of their own: 300 each, then 30 each on five more fresh
+    // lists, as the two openings racing (one creating the tables while the
+    // other switches the file to WAL) is where a process was once turned
+    // away.
+    int round = 0;
+    for (const int count : {300, 30, 30, 30, 30, 30}) {
+        const QString file = m_dir->filePath(QStringLiteral("round%1/study.sqlite").arg(round++));
+        const QString n = QString::number(count);
         QProcess a, b;
-        a.start(QStringLiteral(STUDY_HELPER), {"add", file, "a", "100"});
-        b.start(QStringLiteral(STUDY_HELPER), {"add", file, "b", "100"});
+        a.start(QStringLiteral(STUDY_HELPER), {"add", file, "a", n});
+        b.start(QStringLiteral(STUDY_HELPER), {"add", file, "b", n});
         for (QProcess *p : {&a, &b}) {
             QVERIFY(p->waitForFinished(120000));
             QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0,
@@ -333,7 +336,7 @@ void TestStudyStore::twoProcessesAdding()
         }
         QStringList texts = textsOf(StudyStore(file).items());
         texts.sort();
-        QStringList expected = numbered(QStringLiteral("a"), 100) + numbered(QStringLiteral("b"), 100);
+        QStringList expected = numbered(QStringLiteral("a"), count) + numbered(QStringLiteral("b"), count);
         expected.sort();
         QCOMPARE(texts, expected);
         QCOMPARE(integrity(file), QStringLiteral("ok"));
