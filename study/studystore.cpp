@@ -342,18 +342,27 @@ void StudyStore::prepareSchema()
         refuse(QStringLiteral("%1 is not a Tavrel study list (an SQLite database of another program); it is left as "
                               "it is. Move it away to start a new study list.")
                    .arg(m_path));
-    if (version > kSchemaVersion)
-        refuse(QStringLiteral("%1 was written by a newer Tavrel (study list version %2; this one reads up to %3); it "
-                              "is left as it is.")
-                   .arg(m_path)
-                   .arg(version)
-                   .arg(kSchemaVersion));
+    auto checkVersion = [this](int version) {
+        if (version < 0)
+            refuse(QStringLiteral("%1 is damaged (its version number is %2); it is left as it is. Move it away to "
+                                  "start a new study list.")
+                       .arg(m_path)
+                       .arg(version));
+        if (version > kSchemaVersion)
+            refuse(QStringLiteral("%1 was written by a newer Tavrel (study list version %2; this one reads up to "
+                                  "%3); it is left as it is.")
+                       .arg(m_path)
+                       .arg(version)
+                       .arg(kSchemaVersion));
+    };
+    checkVersion(version);
     if (version < kSchemaVersion) {
         Transaction t(*this);
         // Another process may have done it meanwhile.
         std::tie(appId, version, objects) = state();
         if (appId != kApplicationId && !(appId == 0 && version == 0 && objects == 0))
             refuse(QStringLiteral("%1 is not a Tavrel study list; it is left as it is.").arg(m_path));
+        checkVersion(version);
         if (version == 0) {
             QSqlQuery q = query();
             prepare(q, QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId));

@@ -112,7 +112,7 @@ private:
     bool m_mounted;
 };
 
-enum class Bad { Text, Short, OtherProgram, OtherProgramWithLog, Newer, DamagedPage, CutShort, Folder };
+enum class Bad { Text, Short, OtherProgram, OtherProgramWithLog, Newer, NegativeVersion, DamagedPage, CutShort, Folder };
 
 } // namespace
 
@@ -220,6 +220,7 @@ void TestStudyStore::refusedFiles_data()
     QTest::newRow("another program's database with its log") << Bad::OtherProgramWithLog
                                                               << "an SQLite database of another program";
     QTest::newRow("a newer Tavrel's list") << Bad::Newer << "was written by a newer Tavrel";
+    QTest::newRow("a version below 0") << Bad::NegativeVersion << "is damaged (its version number is -3)";
     QTest::newRow("a damaged page") << Bad::DamagedPage << "is damaged";
     QTest::newRow("cut short") << Bad::CutShort << "is damaged";
     QTest::newRow("a folder") << Bad::Folder << "is not a Tavrel study list (it is a folder)";
@@ -273,6 +274,10 @@ void TestStudyStore::refusedFiles()
     case Bad::Newer:
         ourList();
         runSql(path(), {"PRAGMA user_version = 99"});
+        break;
+    case Bad::NegativeVersion:
+        ourList();
+        runSql(path(), {"PRAGMA user_version = -3"});
         break;
     case Bad::DamagedPage:
         ourList();
