@@ -86,14 +86,32 @@ int report(const AddReport &r, const QString &notKnownPrefix, QTextStream &out, 
     return r.unknown.isEmpty() ? 0 : 1;
 }
 
+// Adds in batches; a fault partway (a full disk) stops it, but the batches
+// before it stay in the list: the message says how many words they held.
+std::optional<AddReport> addAll(const QStringList &texts, int level, const QString &source, QTextStream &err)
+{
+    StudyStore store;
+    qsizetype added = 0;
+    try {
+        return addToStudy(store, texts, dictionaryItem, now(), level,
+                          [&added](const QStringList &done) { added += done.size(); });
+    } catch (const DataError &e) {
+        failed(err, e.message());
+        if (added > 0)
+            err << "tavrel: " << source << ": " << added << (added == 1 ? " word was" : " words were")
+                << " added before that and stay in the study list; the rest were not added\n";
+        return std::nullopt;
+    }
+}
+
 int add(const QStringList &texts, QTextStream &out, QTextStream &err)
 {
     if (texts.isEmpty())
         return bad(err, QStringLiteral("--study add needs the characters or words to add."));
     if (!tablesLoaded(err))
         return 2;
-    StudyStore store;
-    return report(addToStudy(store, texts, dictionaryItem, now()), QString(), out, err);
+    const std::optional<AddReport> r = addAll(texts, 0, QStringLiteral("--study add"), err);
+    return r ? report(*r, QString(), out, err) : 2;
 }
 
 int remove(const QStringList &texts, QTextStream &out, QTextStream &err)
@@ -192,8 +210,10 @@ int importList(const QStringList &args, QTextStream &out, QTextStream &err)
         texts.append(w.text);
         lineOf.insert(w.text, w.line);
     }
-    StudyStore store;
-    const AddReport r = addToStudy(store, texts, dictionaryItem, now(), level);
+    const std::optional<AddReport> added = addAll(texts, level, level ? QStringLiteral("HSK %1").arg(level) : args[0], err);
+    if (!added)
+        return 2;
+    const AddReport &r = *added;
     for (const QString &t : r.unknown)
         err << "tavrel: " << (level ? QStringLiteral("HSK %1").arg(level) : args[0]) << " line " << lineOf.value(t)
             << ": " << unknownReason(t) << "; not added\n";

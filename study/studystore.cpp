@@ -13,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
 #include <QVariant>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -101,6 +103,79 @@ FileKind headerKind(const QString &path, QString *detail)
         return FileKind::Ours;
     *detail = QStringLiteral("it is an SQLite database of another program");
     return FileKind::OtherSqlite;
+}
+
+// What the schema of a list at `version` is: the migrations up to it run
+// on an empty database in memory, its objects listed as the file's are.
+const char *const kSchemaQuery = "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' "
+                                 "ESCAPE '\\' ORDER BY type, name";
+
+QStringList schemaOf(sqlite3 *db)
+{
+    QStringList rows;
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, kSchemaQuery, -1, &statement, nullptr) != SQLITE_OK)
+        return {QStringLiteral("?")};
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        QStringList columns;
+        for (int c = 0; c < 4; ++c)
+            columns.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, c))));
+        rows.append(columns.join(u'\x1F'));
+    }
+    sqlite3_finalize(statement);
+    return rows;
+}
+
+QStringList expectedSchema(int version)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(":memory:", &db) != SQLITE_OK) {
+        sqlite3_close(db);
+        return {QStringLiteral("?")};
+    }
+    for (int v = 0; v < version; ++v)
+        for (const char *statement : kMigrations[size_t(v)])
+            sqlite3_exec(db, statement, nullptr, nullptr, nullptr);
+    const QStringList rows = schemaOf(db);
+    sqlite3_close(db);
+    return rows;
+}
+
+// The WAL's index (32 KiB) and a first page of log, which even a read
+// makes beside a list that has none yet.
+constexpr qint64 kRoomForLogs = 64 * 1024;
+
+qint64 freeBytes(const QString &folder)
+{
+    struct statvfs fs {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &fs) != 0)
+        return -1;
+    return qint64(fs.f_bavail) * qint64(fs.f_frsize);
+}
+
+bool diskFull(const QString &folder)
+{
+    const qint64 free = freeBytes(folder);
+    return free >= 0 && free < kRoomForLogs;
+}
+
+// Why SQLite cannot keep its log and index beside the list (empty when it
+// can): then the list is read without them, and cannot be changed.
+QString whyNoLogs(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+        return QStringLiteral("its folder cannot be written");
+    if (!QFileInfo::exists(path + QStringLiteral("-shm")) && diskFull(folder))
+        return QStringLiteral("the disk is full");
+    return {};
+}
+
+// Changes committed to the log and not yet copied into the file (the
+// log's header alone is 32 bytes).
+bool logHoldsChanges(const QString &path)
+{
+    return QFileInfo(path + QStringLiteral("-wal")).size() > 32;
 }
 
 } // namespace
@@ -202,6 +277,9 @@ void StudyStore::fail(const QString &doing, const QSqlError &error)
     case CantOpen:
         throw DataError(QStringLiteral("%1 cannot be written (%2); nothing was changed (%3).").arg(m_path, what, doing));
     case IoError:
+        // Where no byte is free SQLite says only that a write failed.
+        if (diskFull(QFileInfo(m_path).absolutePath()))
+            throw DataError(QStringLiteral("%1: the disk is full; nothing was changed (%2).").arg(m_path, doing));
         throw DataError(QStringLiteral("%1: the disk refused a read or write (%2); nothing was changed (%3).")
                             .arg(m_path, what, doing));
     default:
@@ -232,12 +310,13 @@ void StudyStore::exec(QSqlQuery &q, const QString &doing)
 bool StudyStore::open(Need need)
 {
     if (!m_refused.isEmpty()) {
-        if (m_open) {
-            QSqlDatabase::database(m_connection, false).close();
-            m_open = false;
-        }
+        close();
         throw DataError(m_refused);
     }
+    // A list read without its log is opened afresh for a change: the disk
+    // may have room by now.
+    if (m_open && need == Need::Write && !m_noLogs.isEmpty())
+        close();
     if (!m_open) {
         QString detail;
         FileKind kind = headerKind(m_path, &detail);
@@ -271,19 +350,13 @@ bool StudyStore::open(Need need)
             throw DataError(QStringLiteral("%1: Qt's SQLite driver is missing (Debian package libqt6sql6-sqlite); "
                                            "the study list cannot be used.")
                                 .arg(m_path));
+        m_noLogs = kind == FileKind::Ours ? whyNoLogs(m_path) : QString();
+        if (!m_noLogs.isEmpty() && need == Need::Write)
+            throw DataError(QStringLiteral("%1: %2; nothing was changed.").arg(m_path, m_noLogs));
         QSqlDatabase db = QSqlDatabase::contains(m_connection)
                               ? QSqlDatabase::database(m_connection, false)
                               : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-        // In a folder that cannot be written SQLite cannot make the log and
-        // index of WAL beside the file, and nobody else can change it: the
-        // list is read as a file that does not change, and a change says
-        // why it cannot be made.
-        const bool readOnly =
-            kind == FileKind::Ours && ::access(QFile::encodeName(QFileInfo(m_path).absolutePath()).constData(), W_OK) != 0;
-        db.setDatabaseName(readOnly ? QUrl::fromLocalFile(m_path).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1")
-                                    : m_path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(studyBusyTimeout()) +
-                             (readOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI") : QString()));
+        setSource(db);
         if (!db.open())
             fail(QStringLiteral("opening it"), db.lastError());
         m_open = true;
@@ -291,32 +364,113 @@ bool StudyStore::open(Need need)
             prepareSchema();
         } catch (...) {
             // Opened again on the next call, unless refused for good.
-            db.close();
-            m_open = false;
+            close();
             throw;
         }
     }
-    if (need == Need::Write && !m_checked) {
-        // Never write into a damaged file: that could only spread the damage.
-        QSqlQuery q = query();
-        prepare(q, QStringLiteral("PRAGMA quick_check"));
-        exec(q, QStringLiteral("checking it"));
-        const QString verdict = q.next() ? q.value(0).toString() : QString();
-        q = QSqlQuery();
-        if (verdict != u"ok") {
-            QSqlDatabase::database(m_connection, false).close();
-            m_open = false;
-            refuse(QStringLiteral("%1 is damaged (%2); it is left as it is. Move it away to start a new study list.")
-                       .arg(m_path, verdict.left(200)));
-        }
-        m_checked = true;
-    }
+    if (need == Need::Write && !m_checked)
+        checkIntegrity(); // never write into a damaged file: that could only spread the damage
     return true;
 }
 
+// Where SQLite cannot keep its log and index beside the list (a folder
+// that cannot be written, a disk with no room), nobody can change the list:
+// it is read as it is, with the changes still in its log.
+void StudyStore::setSource(QSqlDatabase &db)
+{
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(studyBusyTimeout());
+    const auto uri = [](const QString &file, const char *query) {
+        return QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) + QLatin1String(query);
+    };
+    if (m_noLogs.isEmpty()) {
+        db.setDatabaseName(m_path);
+    } else if (QFileInfo::exists(m_path + QStringLiteral("-shm"))) {
+        db.setDatabaseName(uri(m_path, "?mode=ro")); // SQLite reads the log through the index there
+    } else if (logHoldsChanges(m_path)) {
+        db.setDatabaseName(uri(copyWithLog(), "?mode=ro")); // it needs an index: a copy gets one
+    } else {
+        db.setDatabaseName(uri(m_path, "?immutable=1")); // the file holds everything
+    }
+    if (!m_noLogs.isEmpty())
+        options += QStringLiteral(";QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI");
+    db.setConnectOptions(options);
+}
+
+// The list and its log, copied to a temporary folder to be read there.
+QString StudyStore::copyWithLog()
+{
+    m_copy = std::make_unique<QTemporaryDir>();
+    const QString copy = m_copy->filePath(QStringLiteral("study.sqlite"));
+    if (!m_copy->isValid() || !QFile::copy(m_path, copy) ||
+        !QFile::copy(m_path + QStringLiteral("-wal"), copy + QStringLiteral("-wal"))) {
+        m_copy.reset();
+        throw DataError(QStringLiteral("%1: its latest changes, in %1-wal, cannot be read (%2, and no copy of "
+                                       "the two could be made in the temporary folder); nothing was read.")
+                            .arg(m_path, m_noLogs));
+    }
+    return copy;
+}
+
+void StudyStore::close()
+{
+    if (m_open)
+        QSqlDatabase::database(m_connection, false).close();
+    m_open = false;
+    m_copy.reset();
+}
+
+void StudyStore::checkIntegrity()
+{
+    QSqlQuery q = query();
+    prepare(q, QStringLiteral("PRAGMA quick_check"));
+    exec(q, QStringLiteral("checking it"));
+    const QString verdict = q.next() ? q.value(0).toString() : QString();
+    q = QSqlQuery();
+    if (verdict != u"ok") {
+        close();
+        // On one line, without SQLite's heading.
+        QStringList lines = verdict.split(u'\n', Qt::SkipEmptyParts);
+        lines.removeIf([](const QString &l) { return l.startsWith(u"*** in database"); });
+        refuse(QStringLiteral("%1 is damaged (%2); it is left as it is. Move it away to start a new study list.")
+                   .arg(m_path, lines.join(QStringLiteral("; ")).left(200)));
+    }
+    m_checked = true;
+}
+
+void StudyStore::refuseForeign()
+{
+    refuse(QStringLiteral("%1 is not a Tavrel study list (an SQLite database of another program); it is left as "
+                          "it is. Move it away to start a new study list.")
+               .arg(m_path));
+}
+
+// The tables and indexes must be those of a study list of that version:
+// another program's file that carries the same id is not taken for one.
+void StudyStore::checkSchema(int version)
+{
+    QSqlQuery q = query();
+    prepare(q, QString::fromLatin1(kSchemaQuery));
+    exec(q, QStringLiteral("reading its schema"));
+    QStringList rows;
+    while (q.next())
+        rows.append(QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                q.value(3).toString()}
+                        .join(u'\x1F'));
+    if (q.lastError().isValid())
+        fail(QStringLiteral("reading its schema"), q.lastError());
+    if (rows == expectedSchema(version))
+        return;
+    if (version == 0)
+        refuseForeign();
+    refuse(QStringLiteral("%1 is damaged or not a Tavrel study list (its tables are not those of a study list of "
+                          "version %2); it is left as it is. Move it away to start a new study list.")
+               .arg(m_path)
+               .arg(version));
+}
+
 // Creates or migrates the schema under the write lock, then switches the
-// file to WAL: only once it is known to be a study list, since the switch
-// rewrites the header.
+// file to WAL: only once it is known to be a whole study list, since both
+// write to it and the switch rewrites the header.
 void StudyStore::prepareSchema()
 {
     auto pragma = [this](const QString &name) {
@@ -336,12 +490,6 @@ void StudyStore::prepareSchema()
         return std::tuple(pragma(QStringLiteral("application_id")).toLongLong(),
                           pragma(QStringLiteral("user_version")).toInt(), objects);
     };
-    auto [appId, version, objects] = state();
-    const bool fresh = appId == 0 && version == 0 && objects == 0;
-    if (!fresh && appId != kApplicationId)
-        refuse(QStringLiteral("%1 is not a Tavrel study list (an SQLite database of another program); it is left as "
-                              "it is. Move it away to start a new study list.")
-                   .arg(m_path));
     auto checkVersion = [this](int version) {
         if (version < 0)
             refuse(QStringLiteral("%1 is damaged (its version number is %2); it is left as it is. Move it away to "
@@ -355,14 +503,25 @@ void StudyStore::prepareSchema()
                        .arg(version)
                        .arg(kSchemaVersion));
     };
-    checkVersion(version);
+    // Everything that can be read is checked before anything is written.
+    auto check = [&](qint64 appId, int version, qint64 objects) {
+        const bool fresh = appId == 0 && version == 0 && objects == 0;
+        if (!fresh && appId != kApplicationId)
+            refuseForeign();
+        checkVersion(version);
+        checkSchema(version);
+        return fresh;
+    };
+    auto [appId, version, objects] = state();
+    const bool fresh = check(appId, version, objects);
+    const bool toWal = m_noLogs.isEmpty() && pragma(QStringLiteral("journal_mode")).toString() != u"wal";
+    if (!fresh && !m_checked && (toWal || version < kSchemaVersion))
+        checkIntegrity();
     if (version < kSchemaVersion) {
         Transaction t(*this);
         // Another process may have done it meanwhile.
         std::tie(appId, version, objects) = state();
-        if (appId != kApplicationId && !(appId == 0 && version == 0 && objects == 0))
-            refuse(QStringLiteral("%1 is not a Tavrel study list; it is left as it is.").arg(m_path));
-        checkVersion(version);
+        check(appId, version, objects);
         if (version == 0) {
             QSqlQuery q = query();
             prepare(q, QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId));
@@ -382,14 +541,8 @@ void StudyStore::prepareSchema()
         }
         t.commit();
     }
-    QSqlQuery items = query();
-    prepare(items, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'items'"));
-    exec(items, QStringLiteral("reading its schema"));
-    if (!items.next() || items.value(0).toInt() != 1)
-        refuse(QStringLiteral("%1 is damaged (its table of items is missing); it is left as it is. Move it away to "
-                              "start a new study list.")
-                   .arg(m_path));
-    items = QSqlQuery();
+    if (!m_noLogs.isEmpty())
+        return; // read only: nothing to switch
     // The switch takes the file's exclusive lock, and SQLite answers busy
     // at once, without waiting, while another process that holds the write
     // lock waits for this one's read (a fresh list opened by two processes

@@ -11,11 +11,14 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <vector>
 
+class QSqlDatabase;
 class QSqlError;
 class QSqlQuery;
+class QTemporaryDir;
 
 // $XDG_DATA_HOME/tavrel/study.sqlite (normally ~/.local/share/tavrel/).
 QString defaultStudyPath();
@@ -78,9 +81,14 @@ private:
     // Opens and checks the file; false when it does not exist and only a
     // read was asked for.
     bool open(Need need);
-    void checkFile();
+    void setSource(QSqlDatabase &db);
+    QString copyWithLog();
+    void close();
+    void checkIntegrity();
+    void checkSchema(int version);
     void prepareSchema();
-    void refuse(const QString &message);
+    [[noreturn]] void refuseForeign();
+    [[noreturn]] void refuse(const QString &message);
     [[noreturn]] void fail(const QString &doing, const QSqlError &error);
     QSqlQuery query() const;
     void prepare(QSqlQuery &q, const QString &sql);
@@ -91,4 +99,6 @@ private:
     QString m_refused; // once set, every operation fails with it
     bool m_open = false;
     bool m_checked = false; // integrity checked before the first write
+    QString m_noLogs; // why the list is read without its log and index, if it is
+    std::unique_ptr<QTemporaryDir> m_copy; // the list and its log, copied to be read
 };

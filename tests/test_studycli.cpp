@@ -11,7 +11,9 @@
 #include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <QtTest>
+#include <optional>
 
 namespace {
 
@@ -33,6 +35,8 @@ private slots:
     void importHsk();
     void refusedList();
     void lockedList();
+    void fullDisk();
+    void noRoomLeft();
 
 private:
     QString listPath() const { return defaultStudyPath(); }
@@ -249,6 +253,57 @@ void TestStudyCli::lockedList()
     QCOMPARE(r.code, 2);
     QVERIFY2(r.err.contains("in use by another program"), qPrintable(r.err));
     QCOMPARE(run({"list"}).out, QStringLiteral("学\txue2\tnew\tto learn; to study; to imitate\n"));
+}
+
+void TestStudyCli::fullDisk()
+{
+    // 20,000 words on a disk that fills partway: what was added stays, and
+    // the message says how much that is.
+    const QString folder = QFileInfo(listPath()).absolutePath();
+    QVERIFY(QDir().mkpath(folder));
+    const QString words = QStringLiteral(TAVREL_SOURCE_DIR "/tests/data/study/import-20000-words.txt");
+    SmallDisk disk(folder, "size=512k");
+    std::optional<FileSizeLimit> limit;
+    if (!disk.mounted())
+        QVERIFY(limit.emplace(512 * 1024).set());
+    QCOMPARE(run({"add", "学"}).code, 0);
+    const Run r = run({"import", words});
+    QCOMPARE(r.code, 2);
+    QVERIFY2(r.out.isEmpty(), qPrintable(r.out));
+    if (disk.mounted())
+        QVERIFY2(r.err.startsWith(QStringLiteral("tavrel: %1: the disk is full").arg(listPath())), qPrintable(r.err));
+    const QRegularExpressionMatch said =
+        QRegularExpression(QStringLiteral("\\ntavrel: %1: (\\d+) words were added before that and stay in the study "
+                                          "list; the rest were not added\\n$")
+                               .arg(QRegularExpression::escape(words)))
+            .match(r.err);
+    QVERIFY2(said.hasMatch(), qPrintable(r.err));
+    const int added = said.captured(1).toInt();
+    QVERIFY(added > 100 && added < 20000);
+    QCOMPARE(run({"list"}).out.count(u'\n'), added + 1);
+}
+
+void TestStudyCli::noRoomLeft()
+{
+    // Not a byte free on the list's disk: the list is still read, a change
+    // says that the disk is full, and nothing is left beside the list.
+    const QString folder = QFileInfo(listPath()).absolutePath();
+    QVERIFY(QDir().mkpath(folder));
+    SmallDisk disk(folder, "size=2m");
+    if (!disk.mounted())
+        QSKIP("no small disk can be mounted here");
+    QCOMPARE(run({"add", "学", "学习"}).code, 0);
+    QVERIFY(disk.fill(QStringLiteral("filler")));
+    const QMap<QString, QByteArray> before = filesUnder(folder);
+    const Run list = run({"list"});
+    QCOMPARE(list.code, 0);
+    QCOMPARE(list.out.count(u'\n'), 2);
+    const QString file = m_data->filePath(QStringLiteral("list.tsv"));
+    QCOMPARE(run({"export", file}).out, QStringLiteral("wrote 2 items to %1\n").arg(file));
+    const Run add = run({"add", "学生"});
+    QCOMPARE(add.code, 2);
+    QCOMPARE(add.err, QStringLiteral("tavrel: %1: the disk is full; nothing was changed.\n").arg(listPath()));
+    QCOMPARE(filesUnder(folder), before);
 }
 
 QTEST_GUILESS_MAIN(TestStudyCli)

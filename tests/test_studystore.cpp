@@ -10,8 +10,6 @@
 #include <QSqlQuery>
 #include <QtTest>
 #include <csignal>
-#include <sys/mount.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -86,37 +84,41 @@ void runSql(const QString &path, const QStringList &statements)
     QSqlDatabase::removeDatabase(QStringLiteral("raw"));
 }
 
-// A small file system of its own (a tmpfs), when the tests may mount one
-// (as root with the right to); nothing otherwise.
-class SmallDisk {
-public:
-    SmallDisk(const QString &dir, const char *options)
-        : m_dir(QFile::encodeName(dir)), m_options(options)
-    {
-        m_mounted = ::geteuid() == 0 && ::mount("tmpfs", m_dir.constData(), "tmpfs", 0, m_options) == 0;
-    }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            ::umount2(m_dir.constData(), MNT_DETACH);
-    }
-    bool mounted() const { return m_mounted; }
-    bool makeReadOnly()
-    {
-        return ::mount("tmpfs", m_dir.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, m_options) == 0;
-    }
+// A regression input kept in tests/data/study/.
+QString studyData(const QString &name)
+{
+    return QStringLiteral(TAVREL_SOURCE_DIR "/tests/data/study/") + name;
+}
 
-private:
-    QByteArray m_dir;
-    const char *m_options;
-    bool m_mounted;
+bool copyData(const QString &name, const QString &to)
+{
+    QFile::remove(to);
+    return QFile::copy(studyData(name), to) && QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+enum class Bad {
+    Text,
+    Short,
+    OtherProgram,
+    OtherProgramWithLog,
+    OtherProgramWithOurId,
+    TablesOfItsOwn,
+    Newer,
+    NegativeVersion,
+    DamagedPage,
+    CutShort,
+    DamagedBeforeWal,
+    BadReadVersion,
+    Folder
 };
 
-enum class Bad { Text, Short, OtherProgram, OtherProgramWithLog, Newer, NegativeVersion, DamagedPage, CutShort, Folder };
+// What the folder of a list cannot do, and what its list holds then.
+enum class Held { Closed, InLogOnly, InLogWithIndex };
 
 } // namespace
 
 Q_DECLARE_METATYPE(Bad)
+Q_DECLARE_METATYPE(Held)
 
 class TestStudyStore : public QObject {
     Q_OBJECT
@@ -130,11 +132,16 @@ private slots:
     void twoProcessesAdding();
     void killedDuringImport();
     void lockedPastTheTimeout();
+    void readOnlyFolder_data();
     void readOnlyFolder();
+    void noRoomLeft_data();
+    void noRoomLeft();
     void fullDisk();
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("tavrel/study.sqlite")); }
+    // Puts a list holding 学 and 中 (or the fixture's three words) in place.
+    void placeList(Held held);
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -219,10 +226,16 @@ void TestStudyStore::refusedFiles_data()
     QTest::newRow("another program's database") << Bad::OtherProgram << "an SQLite database of another program";
     QTest::newRow("another program's database with its log") << Bad::OtherProgramWithLog
                                                               << "an SQLite database of another program";
+    QTest::newRow("another program's database with our id") << Bad::OtherProgramWithOurId
+                                                            << "an SQLite database of another program";
+    QTest::newRow("our id and version, tables of its own") << Bad::TablesOfItsOwn
+                                                           << "its tables are not those of a study list of version 1";
     QTest::newRow("a newer Tavrel's list") << Bad::Newer << "was written by a newer Tavrel";
     QTest::newRow("a version below 0") << Bad::NegativeVersion << "is damaged (its version number is -3)";
     QTest::newRow("a damaged page") << Bad::DamagedPage << "is damaged";
     QTest::newRow("cut short") << Bad::CutShort << "is damaged";
+    QTest::newRow("damaged, not yet in WAL") << Bad::DamagedBeforeWal << "is damaged";
+    QTest::newRow("a read version of 0, not in WAL") << Bad::BadReadVersion << "is damaged";
     QTest::newRow("a folder") << Bad::Folder << "is not a Tavrel study list (it is a folder)";
 }
 
@@ -271,6 +284,13 @@ void TestStudyStore::refusedFiles()
         QFile::remove(elsewhere);
         break;
     }
+    case Bad::OtherProgramWithOurId:
+        runSql(path(), {"PRAGMA application_id = 1415673427", "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT)"});
+        break;
+    case Bad::TablesOfItsOwn:
+        runSql(path(), {"PRAGMA application_id = 1415673427", "PRAGMA user_version = 1",
+                        "CREATE TABLE items (id INTEGER PRIMARY KEY, text TEXT)", "CREATE TABLE notes (body TEXT)"});
+        break;
     case Bad::Newer:
         ourList();
         runSql(path(), {"PRAGMA user_version = 99"});
@@ -286,6 +306,12 @@ void TestStudyStore::refusedFiles()
     case Bad::CutShort:
         ourList();
         patch(0, {}, QFileInfo(path()).size() / 2);
+        break;
+    case Bad::DamagedBeforeWal:
+        QVERIFY(copyData(QStringLiteral("rollback-journal-damaged.sqlite"), path()));
+        break;
+    case Bad::BadReadVersion:
+        QVERIFY(copyData(QStringLiteral("bad-read-version.sqlite"), path()));
         break;
     case Bad::Folder:
         QVERIFY(QDir().mkpath(path()));
@@ -400,14 +426,56 @@ void TestStudyStore::lockedPastTheTimeout()
     QCOMPARE(textsOf(store.items()), (QStringList{"学", "中"}));
 }
 
+void TestStudyStore::placeList(Held held)
+{
+    const QString folder = QFileInfo(path()).absolutePath();
+    switch (held) {
+    case Held::Closed:
+        StudyStore(path()).add(itemsOf({"学", "中"}), 100);
+        break;
+    case Held::InLogOnly: // its program killed, its index gone
+        for (const QString &name : {QStringLiteral("study.sqlite"), QStringLiteral("study.sqlite-wal")})
+            QVERIFY(copyData(QStringLiteral("readonly-folder-wal/") + name, QDir(folder).filePath(name)));
+        break;
+    case Held::InLogWithIndex: {
+        // Copied while its program had 中 in the log only.
+        const QString elsewhere = m_dir->filePath(QStringLiteral("elsewhere/study.sqlite"));
+        StudyStore(elsewhere).add(itemsOf({"学"}), 100);
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
+        db.setDatabaseName(elsewhere);
+        QVERIFY(db.open());
+        for (const char *s : {"PRAGMA wal_autocheckpoint = 0",
+                              "INSERT INTO items (text, pinyin, english, added) VALUES ('中', 'pin1', 'x', 100)"})
+            QVERIFY(QSqlQuery(db).exec(QString::fromUtf8(s)));
+        for (const QString &log : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QVERIFY(QFile::copy(elsewhere + log, path() + log));
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+        break;
+    }
+    }
+}
+
+void TestStudyStore::readOnlyFolder_data()
+{
+    QTest::addColumn<Held>("held");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("all in the file") << Held::Closed << QStringList{"学", "中"};
+    QTest::newRow("changes in the log only") << Held::InLogOnly << QStringList{"学", "学习", "学生"};
+    QTest::newRow("changes in the log, with its index") << Held::InLogWithIndex << QStringList{"学", "中"};
+}
+
 void TestStudyStore::readOnlyFolder()
 {
+    QFETCH(Held, held);
+    QFETCH(QStringList, texts);
     const QString folder = QFileInfo(path()).absolutePath();
     QVERIFY(QDir().mkpath(folder));
     SmallDisk disk(folder, "size=1m");
     if (::geteuid() == 0 && !disk.mounted())
         QSKIP("running as root without the right to mount: no folder can be made read-only here");
-    StudyStore(path()).add(itemsOf({"学", "中"}), 100);
+    placeList(held);
     QVERIFY(QDir().mkpath(folder + QStringLiteral("/empty")));
     if (disk.mounted())
         QVERIFY(disk.makeReadOnly());
@@ -416,11 +484,15 @@ void TestStudyStore::readOnlyFolder()
             QVERIFY(QFile::setPermissions(d, QFile::ReadOwner | QFile::ExeOwner));
     const QMap<QString, QByteArray> before = filesUnder(folder);
 
-    // The list there is still read; a change says why it cannot be made.
+    // The list there is still read, to its latest change; a change says why
+    // it cannot be made.
     StudyStore store(path());
-    QCOMPARE(textsOf(store.items()), (QStringList{"学", "中"}));
+    QCOMPARE(textsOf(store.items()), texts);
+    QCOMPARE(store.counts(0, 0).items, int(texts.size()));
     const QString message = errorOf([&] { store.add(itemsOf({"人"}), 100); });
-    QVERIFY2(message.startsWith(path()) && message.contains("nothing was changed"), qPrintable(message));
+    QVERIFY2(message.startsWith(path()) && message.contains("its folder cannot be written; nothing was changed"),
+             qPrintable(message));
+    QCOMPARE(textsOf(StudyStore(path()).items()), texts);
     // A list that does not exist yet cannot be created there.
     const QString nested = folder + QStringLiteral("/empty/tavrel/study.sqlite");
     const QString created = errorOf([&] { StudyStore(nested).add(itemsOf({"人"}), 100); });
@@ -431,6 +503,43 @@ void TestStudyStore::readOnlyFolder()
             QFile::setPermissions(d, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+void TestStudyStore::noRoomLeft_data()
+{
+    QTest::addColumn<Held>("held");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("all in the file") << Held::Closed << QStringList{"学", "中"};
+    QTest::newRow("changes in the log only") << Held::InLogOnly << QStringList{"学", "学习", "学生"};
+}
+
+void TestStudyStore::noRoomLeft()
+{
+    // Not a byte free: SQLite cannot even make the log's index for a read.
+    QFETCH(Held, held);
+    QFETCH(QStringList, texts);
+    const QString folder = QFileInfo(path()).absolutePath();
+    QVERIFY(QDir().mkpath(folder));
+    SmallDisk disk(folder, "size=1m");
+    if (!disk.mounted())
+        QSKIP("no small disk can be mounted here");
+    placeList(held);
+    QVERIFY(disk.fill(QStringLiteral("filler")));
+    const QMap<QString, QByteArray> before = filesUnder(folder);
+
+    StudyStore store(path());
+    QCOMPARE(textsOf(store.items()), texts);
+    QVERIFY(store.find(texts.last()).has_value());
+    const QString message = errorOf([&] { store.add(itemsOf({"人"}), 100); });
+    QVERIFY2(message.startsWith(path()) && message.contains("the disk is full; nothing was changed"),
+             qPrintable(message));
+    QCOMPARE(errorOf([&] { StudyStore(path()).remove({"学"}); }), message);
+    // Nothing is left beside it.
+    QCOMPARE(filesUnder(folder), before);
+    // With room again, the change goes in.
+    QVERIFY(QFile::remove(QDir(folder).filePath(QStringLiteral("filler"))));
+    QCOMPARE(store.add(itemsOf({"人"}), 100), std::vector<bool>{true});
+    QCOMPARE(textsOf(store.items()), texts + QStringList{"人"});
+}
+
 void TestStudyStore::fullDisk()
 {
     const QString folder = QFileInfo(path()).absolutePath();
@@ -438,20 +547,9 @@ void TestStudyStore::fullDisk()
     SmallDisk disk(folder, "size=256k");
     StudyStore store(path());
     store.add(itemsOf({"学"}), 100);
-    // Without a small disk of its own, a limit on the size of the files
-    // this process writes stands in for it.
-    rlimit before {};
-    ::getrlimit(RLIMIT_FSIZE, &before);
-    const auto restore = qScopeGuard([&] {
-        ::setrlimit(RLIMIT_FSIZE, &before);
-        std::signal(SIGXFSZ, SIG_DFL);
-    });
-    if (!disk.mounted()) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = before;
-        small.rlim_cur = 256 * 1024;
-        QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
-    }
+    std::optional<FileSizeLimit> limit;
+    if (!disk.mounted())
+        QVERIFY(limit.emplace(256 * 1024).set());
     int committed = 1;
     const QString message = errorOf([&] {
         addToStudy(store, numbered(QStringLiteral("word"), 100000), known, 100, 0,

@@ -20,7 +20,11 @@
 #include <QtEndian>
 #include <algorithm>
 #include <map>
+#include <csignal>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 QByteArray dataFileBytes(const QStringList &lines, bool encoded)
 {
@@ -327,4 +331,53 @@ QByteArray segWordsBytes(const std::map<std::u32string, quint32> &words, quint64
     for (int n : order)
         put(nodes[size_t(n)].count);
     return out;
+}
+
+SmallDisk::SmallDisk(const QString &dir, const char *options)
+    : m_dir(QFile::encodeName(dir)), m_options(options)
+{
+    m_mounted = ::geteuid() == 0 && ::mount("tmpfs", m_dir.constData(), "tmpfs", 0, m_options) == 0;
+}
+
+SmallDisk::~SmallDisk()
+{
+    if (m_mounted)
+        ::umount2(m_dir.constData(), MNT_DETACH);
+}
+
+bool SmallDisk::makeReadOnly()
+{
+    return ::mount("tmpfs", m_dir.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, m_options) == 0;
+}
+
+bool SmallDisk::fill(const QString &filler)
+{
+    QFile f(QFile::decodeName(m_dir) + u'/' + filler);
+    if (!m_mounted || !f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    const QByteArray block(4096, '\0');
+    while (f.write(block) == block.size()) {
+    }
+    while (f.write("x", 1) == 1) { // the last part of a block
+    }
+    return true;
+}
+
+FileSizeLimit::FileSizeLimit(qint64 bytes)
+{
+    rlimit before {};
+    ::getrlimit(RLIMIT_FSIZE, &before);
+    m_before[0] = qint64(before.rlim_cur);
+    m_before[1] = qint64(before.rlim_max);
+    m_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = rlim_t(bytes);
+    m_set = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    const rlimit before{rlim_t(m_before[0]), rlim_t(m_before[1])};
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, m_handler);
 }

@@ -64,6 +64,42 @@ QByteArray tablesDigest();
 // The files below a folder, by relative path, with a digest of each.
 QMap<QString, QByteArray> filesUnder(const QString &folder);
 
+// A small file system of its own (a tmpfs of `options`, e.g. "size=256k")
+// on a folder, when the tests may mount one (as root with the right to);
+// nothing otherwise.
+class SmallDisk {
+public:
+    SmallDisk(const QString &dir, const char *options);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+    bool mounted() const { return m_mounted; }
+    bool makeReadOnly();
+    // Takes every free byte, with a file of the given name.
+    bool fill(const QString &filler);
+
+private:
+    QByteArray m_dir;
+    const char *m_options;
+    bool m_mounted;
+};
+
+// Where no small disk can be mounted, a limit on the size of the files this
+// process writes stands in for a full one (for as long as it lives).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(qint64 bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    bool set() const { return m_set; }
+
+private:
+    qint64 m_before[2];
+    void (*m_handler)(int);
+    bool m_set;
+};
+
 // Clears every global table, as at program start.
 void resetTables();
 
