@@ -3,8 +3,11 @@
 // and created only when something is added. WAL journal, a busy timeout,
 // a schema version (PRAGMA user_version) with migrations, and every change
 // in one transaction: a process killed at any moment loses nothing it
-// reported done. A file that is not Tavrel's study list, or a damaged one,
-// is refused with a message naming it and is never written to.
+// reported done. A file that is not Tavrel's study list (by its id and its
+// tables), or a damaged one, is refused with a message naming it and is
+// never written to. Where nothing can be written beside it (a read-only
+// folder, a full disk) it is read as it is, its log included, and a change
+// says why it cannot be made.
 #pragma once
 
 #include "studyitem.h"
