@@ -98,8 +98,8 @@ std::optional<AddReport> addAll(const QStringList &texts, int level, const QStri
     } catch (const DataError &e) {
         failed(err, e.message());
         if (added > 0)
-            err << "tavrel: " << source << ": " << added << (added == 1 ? " word was" : " words were")
-                << " added before that and stay in the study list; the rest were not added\n";
+            err << "tavrel: " << source << ": stopped there; the " << added << (added == 1 ? " word" : " words")
+                << " added before it stay in the study list, the rest were not added\n";
         return std::nullopt;
     }
 }

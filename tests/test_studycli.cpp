@@ -273,8 +273,8 @@ void TestStudyCli::fullDisk()
     if (disk.mounted())
         QVERIFY2(r.err.startsWith(QStringLiteral("tavrel: %1: the disk is full").arg(listPath())), qPrintable(r.err));
     const QRegularExpressionMatch said =
-        QRegularExpression(QStringLiteral("\\ntavrel: %1: (\\d+) words were added before that and stay in the study "
-                                          "list; the rest were not added\\n$")
+        QRegularExpression(QStringLiteral("\\ntavrel: %1: stopped there; the (\\d+) words added before it stay in the "
+                                          "study list, the rest were not added\\n$")
                                .arg(QRegularExpression::escape(words)))
             .match(r.err);
     QVERIFY2(said.hasMatch(), qPrintable(r.err));
