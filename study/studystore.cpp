@@ -202,15 +202,16 @@ int StudyCounts::due() const
 
 // BEGIN IMMEDIATE: the write lock is taken at the start, so that two
 // processes never both read and then both wait to write (which SQLite
-// can only end by failing one of them).
+// can only end by failing one of them). A read (BEGIN) sees one state of
+// the file throughout, whatever other processes commit meanwhile.
 class StudyStore::Transaction {
 public:
-    explicit Transaction(StudyStore &store)
+    explicit Transaction(StudyStore &store, bool write = true)
         : m_store(store)
     {
         QSqlQuery q = m_store.query();
-        m_store.prepare(q, QStringLiteral("BEGIN IMMEDIATE"));
-        m_store.exec(q, QStringLiteral("starting a change"));
+        m_store.prepare(q, write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        m_store.exec(q, write ? QStringLiteral("starting a change") : QStringLiteral("reading it"));
     }
     ~Transaction()
     {
@@ -512,8 +513,11 @@ void StudyStore::prepareSchema()
         checkSchema(version);
         return fresh;
     };
+    // Another process may be creating the list meanwhile.
+    Transaction snapshot(*this, false);
     auto [appId, version, objects] = state();
     const bool fresh = check(appId, version, objects);
+    snapshot.commit();
     const bool toWal = m_noLogs.isEmpty() && pragma(QStringLiteral("journal_mode")).toString() != u"wal";
     if (!fresh && !m_checked && (toWal || version < kSchemaVersion))
         checkIntegrity();

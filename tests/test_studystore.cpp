@@ -457,13 +457,22 @@ void TestStudyStore::placeList(Held held)
     }
 }
 
-void TestStudyStore::readOnlyFolder_data()
+// The lists a folder may hold, with the texts read from each. (On a full
+// disk a list with its index is opened as usual, and its log may be folded
+// into it on closing: no byte-for-byte comparison there.)
+static void addListRows(bool withIndex)
 {
     QTest::addColumn<Held>("held");
     QTest::addColumn<QStringList>("texts");
     QTest::newRow("all in the file") << Held::Closed << QStringList{"学", "中"};
     QTest::newRow("changes in the log only") << Held::InLogOnly << QStringList{"学", "学习", "学生"};
-    QTest::newRow("changes in the log, with its index") << Held::InLogWithIndex << QStringList{"学", "中"};
+    if (withIndex)
+        QTest::newRow("changes in the log, with its index") << Held::InLogWithIndex << QStringList{"学", "中"};
+}
+
+void TestStudyStore::readOnlyFolder_data()
+{
+    addListRows(true);
 }
 
 void TestStudyStore::readOnlyFolder()
@@ -505,10 +514,7 @@ void TestStudyStore::readOnlyFolder()
 
 void TestStudyStore::noRoomLeft_data()
 {
-    QTest::addColumn<Held>("held");
-    QTest::addColumn<QStringList>("texts");
-    QTest::newRow("all in the file") << Held::Closed << QStringList{"学", "中"};
-    QTest::newRow("changes in the log only") << Held::InLogOnly << QStringList{"学", "学习", "学生"};
+    addListRows(false);
 }
 
 void TestStudyStore::noRoomLeft()
