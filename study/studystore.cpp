@@ -67,6 +67,9 @@ const std::vector<std::vector<const char *>> kMigrations = {
         " stability REAL NOT NULL,"
         " difficulty REAL NOT NULL,"
         " due INTEGER NOT NULL)",
+        // The same-day returns, few at any time, found without reading the
+        // rest (the condition is kReturning's, word for word).
+        "CREATE INDEX items_returning ON items (due) WHERE due < last_review + scheduled_days * 86400",
         "CREATE INDEX reviews_item ON reviews (item)",
         "CREATE INDEX reviews_at ON reviews (at)",
         "CREATE TABLE settings (name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID",
@@ -740,8 +743,9 @@ StudyCounts StudyStore::counts(std::int64_t now, std::int64_t startOfToday)
         return c;
     QSqlQuery q = query();
     prepare(q, QStringLiteral("SELECT (SELECT count(*) FROM items),"
-                             " (SELECT count(*) FROM items WHERE state = 1 AND due <= ? AND NOT (%1)),"
-                             " (SELECT count(*) FROM items WHERE state = 1 AND due <= ? AND %1),"
+                             " (SELECT count(*) FROM items WHERE state = 1 AND due <= ?)"
+                             " - (SELECT count(*) FROM items WHERE due <= ? AND %1),"
+                             " (SELECT count(*) FROM items WHERE due <= ? AND %1),"
                              " (SELECT count(*) FROM items WHERE state = 0),"
                              " (SELECT count(*) FROM items WHERE first_review >= ?),"
                              " (SELECT count(*) FROM reviews WHERE at >= ? AND kind = 1),"
@@ -749,9 +753,10 @@ StudyCounts StudyStore::counts(std::int64_t now, std::int64_t startOfToday)
                              " (SELECT value FROM settings WHERE name = 'review_limit')")
                       .arg(kReturning));
     q.bindValue(0, qint64(now));
-    q.bindValue(1, qint64(now + kLearnAhead));
-    q.bindValue(2, qint64(startOfToday));
+    q.bindValue(1, qint64(now));
+    q.bindValue(2, qint64(now + kLearnAhead));
     q.bindValue(3, qint64(startOfToday));
+    q.bindValue(4, qint64(startOfToday));
     exec(q, QStringLiteral("counting what is due"));
     if (q.next()) {
         c.items = q.value(0).toInt();
@@ -772,31 +777,37 @@ std::optional<StudyItem> StudyStore::next(std::int64_t now, std::int64_t startOf
 {
     if (!open(Need::Read))
         return std::nullopt;
-    const StudyCounts c = counts(now, startOfToday);
-    auto first = [this](const QString &where, std::int64_t time) -> std::optional<StudyItem> {
+    // Only what each turn needs is counted: this is asked at every grade.
+    const StudySettings limits = settings();
+    const QString doing = QStringLiteral("finding what is due");
+    auto first = [&](const QString &where, std::int64_t time) -> std::optional<StudyItem> {
         QSqlQuery q = query();
         prepare(q, QStringLiteral("SELECT %1 FROM items WHERE %2 ORDER BY due, id LIMIT 1").arg(kColumns, where));
-        if (where.contains(u'?'))
-            q.bindValue(0, qint64(time));
-        exec(q, QStringLiteral("finding what is due"));
+        q.bindValue(0, qint64(time));
+        exec(q, doing);
         if (q.next())
             return itemFrom(q);
         return std::nullopt;
     };
     // What is due, by due time: the returns always, the reviews within
     // today's limit; then today's new items; then a return due soon.
+    const bool reviewsLeft =
+        limits.reviewLimit == 0 ||
+        sqlValue(QStringLiteral("SELECT count(*) FROM reviews WHERE at >= ? AND kind = 1"), startOfToday, doing) <
+            limits.reviewLimit;
     if (auto due = first(QStringLiteral("state = 1 AND due <= ?") +
-                             (c.reviewsNow() > 0 ? QString() : QStringLiteral(" AND ") + kReturning),
+                             (reviewsLeft ? QString() : QStringLiteral(" AND ") + kReturning),
                          now))
         return due;
-    if (c.newNow() > 0) {
+    if (sqlValue(QStringLiteral("SELECT count(*) FROM items WHERE first_review >= ?"), startOfToday, doing) <
+        limits.newPerDay) {
         QSqlQuery q = query();
         prepare(q, QStringLiteral("SELECT %1 FROM items WHERE state = 0 ORDER BY id LIMIT 1").arg(kColumns));
-        exec(q, QStringLiteral("finding what is due"));
+        exec(q, doing);
         if (q.next())
             return itemFrom(q);
     }
-    return first(QStringLiteral("state = 1 AND due <= ? AND ") + kReturning, now + kLearnAhead);
+    return first(QStringLiteral("due <= ? AND ") + kReturning, now + kLearnAhead);
 }
 
 // The undo journal and the settings.
