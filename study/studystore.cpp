@@ -424,6 +424,8 @@ void StudyStore::prepareSchema()
     };
     checkVersion(version);
     if (version < kSchemaVersion) {
+        if (!fresh)
+            checkBeforeMigrating();
         Transaction t(*this);
         // Another process may have done it meanwhile.
         std::tie(appId, version, objects) = state();
@@ -480,6 +482,21 @@ void StudyStore::prepareSchema()
     QSqlQuery q = query();
     prepare(q, QStringLiteral("PRAGMA synchronous = NORMAL"));
     exec(q, QStringLiteral("opening it"));
+}
+
+// A list of an older version is checked before it is brought up to date:
+// no more than any other change may a migration write into a damaged file.
+void StudyStore::checkBeforeMigrating()
+{
+    QSqlQuery q = query();
+    prepare(q, QStringLiteral("PRAGMA quick_check"));
+    exec(q, QStringLiteral("checking it"));
+    const QString verdict = q.next() ? q.value(0).toString() : QString();
+    q = QSqlQuery();
+    if (verdict != u"ok")
+        refuse(QStringLiteral("%1 is damaged (%2); it is left as it is. Move it away to start a new study list.")
+                   .arg(m_path, verdict.left(200)));
+    m_checked = true;
 }
 
 namespace {

@@ -145,6 +145,7 @@ private:
     bool open(Need need);
     void checkFile();
     void prepareSchema();
+    void checkBeforeMigrating();
     void refuse(const QString &message);
     [[noreturn]] void fail(const QString &doing, const QSqlError &error);
     QSqlQuery query() const;
