@@ -486,10 +486,13 @@ void StudyStore::prepareSchema()
 
 // A list of an older version is checked before it is brought up to date:
 // no more than any other change may a migration write into a damaged file.
+// The whole check, indexes too, as it happens once: a change the quick
+// check lets through may still meet the damage, refusing the file after
+// the migration has changed it.
 void StudyStore::checkBeforeMigrating()
 {
     QSqlQuery q = query();
-    prepare(q, QStringLiteral("PRAGMA quick_check"));
+    prepare(q, QStringLiteral("PRAGMA integrity_check"));
     exec(q, QStringLiteral("checking it"));
     const QString verdict = q.next() ? q.value(0).toString() : QString();
     q = QSqlQuery();
