@@ -50,8 +50,9 @@ struct Parser {
     QCommandLineOption study{
         QStringLiteral("study"),
         QStringLiteral("The study list: add TEXT..., remove TEXT..., list [--json], grade TEXT "
-                       "again|hard|good|easy [--at TIME], export FILE.tsv|FILE.apkg (for Anki), "
-                       "import FILE|hsk1..hsk6."),
+                       "again|hard|good|easy [--at TIME], undo (takes back the last grade, add, remove "
+                       "or import), set [new-per-day N] [review-limit N|none] (the daily limits), "
+                       "export FILE.tsv|FILE.apkg (for Anki), import FILE|hsk1..hsk6."),
         QStringLiteral("ACTION")};
     QCommandLineOption at{QStringLiteral("at"),
                           QStringLiteral("With --study grade: when the review was done, in ISO 8601 "

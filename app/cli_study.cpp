@@ -10,6 +10,7 @@
 #include "wordlist.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -71,7 +72,8 @@ QJsonObject itemJson(const StudyItem &item)
                        {QStringLiteral("difficulty"), orNull(c.isNew, c.difficulty)},
                        {QStringLiteral("reps"), c.reps},
                        {QStringLiteral("lapses"), c.lapses},
-                       {QStringLiteral("lastReview"), orNull(c.isNew, utcText(c.lastReview))}};
+                       {QStringLiteral("lastReview"), orNull(c.isNew, utcText(c.lastReview))},
+                       {QStringLiteral("again"), item.returnsSameDay()}};
 }
 
 // Says what an add or import did; 1 when something was not known.
@@ -88,9 +90,11 @@ int report(const AddReport &r, const QString &notKnownPrefix, QTextStream &out, 
 
 // Adds in batches; a fault partway (a full disk) stops it, but the batches
 // before it stay in the list: the message says how many words they held.
-std::optional<AddReport> addAll(const QStringList &texts, int level, const QString &source, QTextStream &err)
+std::optional<AddReport> addAll(const QStringList &texts, int level, const QString &source, const QString &stepKind,
+                                const QString &stepLabel, QTextStream &err)
 {
     StudyStore store;
+    const StudyStore::StepGroup step(store, stepKind, stepLabel);
     qsizetype added = 0;
     try {
         return addToStudy(store, texts, dictionaryItem, now(), level,
@@ -110,7 +114,7 @@ int add(const QStringList &texts, QTextStream &out, QTextStream &err)
         return bad(err, QStringLiteral("--study add needs the characters or words to add."));
     if (!tablesLoaded(err))
         return 2;
-    const std::optional<AddReport> r = addAll(texts, 0, QStringLiteral("--study add"), err);
+    const std::optional<AddReport> r = addAll(texts, 0, QStringLiteral("--study add"), QStringLiteral("add"), QString(), err);
     return r ? report(*r, QString(), out, err) : 2;
 }
 
@@ -135,10 +139,13 @@ int remove(const QStringList &texts, QTextStream &out, QTextStream &err)
     return missing ? 2 : 0;
 }
 
-int list(bool json, QTextStream &out, QTextStream &err)
+int list(bool json, std::int64_t now, QTextStream &out, QTextStream &err)
 {
     StudyStore store;
     const std::vector<StudyItem> items = store.items();
+    if (!json && !items.empty()) {
+        out << "# " << dueLine(store.counts(now, startOfLocalDay(now))) << '\n';
+    }
     if (json) {
         QJsonArray array;
         for (const StudyItem &item : items)
@@ -156,25 +163,64 @@ int list(bool json, QTextStream &out, QTextStream &err)
     return 0;
 }
 
-int grade(const QStringList &args, const QString &atText, QTextStream &out, QTextStream &err)
+int grade(const QStringList &args, std::int64_t at, QTextStream &out, QTextStream &err)
 {
     if (args.size() != 2)
         return bad(err, QStringLiteral("--study grade takes TEXT and one of again, hard, good and easy."));
     const std::optional<fsrs::Grade> g = gradeOf(args[1]);
     if (!g)
         return bad(err, QStringLiteral("\"%1\" is not a grade: give again, hard, good or easy (or 1 to 4).").arg(args[1]));
-    std::int64_t at = now();
-    if (!atText.isNull()) {
-        QString why;
-        const auto t = parseStudyTime(atText, &why);
-        if (!t)
-            return bad(err, QStringLiteral("--at: %1.").arg(why));
-        at = *t;
-    }
     StudyStore store;
     const StudyItem item = store.grade(studyText(args[0]), *g, at);
-    out << item.text << ": next review " << utcText(item.card.due) << " (in " << days(item.card.scheduledDays)
+    out << item.text << ": next review " << utcText(item.card.due) << " ("
+        << (item.returnsSameDay() ? QStringLiteral("again in about %1 min").arg(kAgainDelay / 60)
+                                  : QStringLiteral("in ") + days(item.card.scheduledDays))
         << ")\n";
+    return 0;
+}
+
+int undo(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    if (!args.isEmpty())
+        return bad(err, QStringLiteral("--study undo takes no TEXT."));
+    StudyStore store;
+    const std::optional<UndoneStep> undone = store.undo();
+    if (!undone) {
+        err << "tavrel: nothing to undo in the study list (" << store.path() << ")\n";
+        return 1;
+    }
+    out << "took back " << undone->description() << '\n';
+    return 0;
+}
+
+// set [new-per-day N] [review-limit N|none]: no pair prints the settings.
+int set(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    if (args.size() % 2 != 0)
+        return bad(err, QStringLiteral("--study set takes new-per-day N or review-limit N (or none)."));
+    StudyStore store;
+    StudySettings s = store.settings();
+    for (qsizetype i = 0; i < args.size(); i += 2) {
+        const QString name = args[i].trimmed().toLower();
+        const QString value = args[i + 1].trimmed().toLower();
+        bool ok = false;
+        const int n = value == u"none" && name == u"review-limit" ? (ok = true, 0) : value.toInt(&ok);
+        if (name == u"new-per-day" && ok)
+            s.newPerDay = n;
+        else if (name == u"review-limit" && ok)
+            s.reviewLimit = n;
+        else if (name != u"new-per-day" && name != u"review-limit")
+            return bad(err, QStringLiteral("unknown --study setting \"%1\" (new-per-day or review-limit).").arg(args[i]));
+        else
+            return bad(err, QStringLiteral("%1: \"%2\" is not a whole number%3.")
+                                .arg(name, args[i + 1], name == u"review-limit" ? QStringLiteral(" or none") : QString()));
+    }
+    if (const QString problem = s.problem(); !problem.isEmpty())
+        return bad(err, problem + QStringLiteral("; nothing was changed."));
+    if (!args.isEmpty())
+        store.saveSettings(s);
+    out << "new-per-day " << s.newPerDay << "\nreview-limit "
+        << (s.reviewLimit > 0 ? QString::number(s.reviewLimit) : QStringLiteral("none")) << '\n';
     return 0;
 }
 
@@ -210,7 +256,9 @@ int importList(const QStringList &args, QTextStream &out, QTextStream &err)
         texts.append(w.text);
         lineOf.insert(w.text, w.line);
     }
-    const std::optional<AddReport> added = addAll(texts, level, level ? QStringLiteral("HSK %1").arg(level) : args[0], err);
+    const QString source = level ? QStringLiteral("HSK %1").arg(level) : args[0];
+    const std::optional<AddReport> added =
+        addAll(texts, level, source, QStringLiteral("import"), level ? source : QFileInfo(args[0]).fileName(), err);
     if (!added)
         return 2;
     const AddReport &r = *added;
@@ -229,10 +277,12 @@ int cliStudy(const QString &action, const QStringList &args, bool json, const QS
              QTextStream &err)
 {
     const QString a = action.trimmed().toLower();
-    static const QStringList actions{QStringLiteral("add"), QStringLiteral("remove"), QStringLiteral("list"),
-                                     QStringLiteral("grade"), QStringLiteral("export"), QStringLiteral("import")};
+    static const QStringList actions{QStringLiteral("add"),    QStringLiteral("remove"), QStringLiteral("list"),
+                                     QStringLiteral("grade"),  QStringLiteral("export"), QStringLiteral("import"),
+                                     QStringLiteral("undo"),   QStringLiteral("set")};
     if (!actions.contains(a))
-        return bad(err, QStringLiteral("unknown --study action \"%1\" (add, remove, list, grade, export or import).")
+        return bad(err, QStringLiteral("unknown --study action \"%1\" (add, remove, list, grade, undo, set, export or "
+                                       "import).")
                             .arg(action));
     if (json && a != u"list")
         return bad(err, QStringLiteral("--json goes with --study list."));
@@ -240,15 +290,27 @@ int cliStudy(const QString &action, const QStringList &args, bool json, const QS
         return bad(err, QStringLiteral("--at goes with --study grade."));
     if (a == u"list" && !args.isEmpty())
         return bad(err, QStringLiteral("--study list takes no TEXT."));
+    std::int64_t when = now();
+    if (!at.isNull()) {
+        QString why;
+        const auto t = parseStudyTime(at, &why);
+        if (!t)
+            return bad(err, QStringLiteral("--at: %1.").arg(why));
+        when = *t;
+    }
     try {
         if (a == u"add")
             return add(args, out, err);
         if (a == u"remove")
             return remove(args, out, err);
         if (a == u"list")
-            return list(json, out, err);
+            return list(json, now(), out, err);
         if (a == u"grade")
-            return grade(args, at, out, err);
+            return grade(args, when, out, err);
+        if (a == u"undo")
+            return undo(args, out, err);
+        if (a == u"set")
+            return set(args, out, err);
         if (a == u"export")
             return exportList(args, out, err);
         return importList(args, out, err);

@@ -1,7 +1,8 @@
-// The study list with 10,000 items in a database of its own (a temporary
-// folder): adding one item, grading one, the count and next item the
-// windows ask for, reading the whole list, and opening the study window on
-// it. Run from the repository root with QT_QPA_PLATFORM=offscreen.
+// The study list with 10,000 items and 100,000 reviews in a database of its
+// own (a temporary folder): adding one item, grading one, taking a grade
+// back, the count and next item the windows ask for, reading the whole
+// list, and opening the study window on it. Run from the repository root
+// with QT_QPA_PLATFORM=offscreen.
 #include "bench_util.h"
 
 #include "fonts.h"
@@ -9,6 +10,8 @@
 #include "studywindow.h"
 
 #include <QApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -52,6 +55,25 @@ int main(int argc, char *argv[])
             list.store().grade(QStringLiteral("词%1").arg(i), fsrs::Grade((i / 3) % 4 + 1), kNow - 86400 * (i % 20));
     }
     StudyStore &store = list.store();
+    // A history of 100,000 reviews, as years of use leave it, written
+    // straight into the file.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("history"));
+        db.setDatabaseName(path);
+        QSqlQuery q(db);
+        if (!db.open() ||
+            !q.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                   "WHERE i < 100000 - (SELECT count(*) FROM reviews)) "
+                                   "INSERT INTO reviews (item, at, grade, kind, scheduled_days, last_days, "
+                                   "stability, difficulty, due) SELECT i % %1 + 1, %2 - i * 600, i % 4 + 1, 1, 3, 1, "
+                                   "2.5, 5.0, %2 - i * 600 + 3 * 86400 FROM n")
+                        .arg(kItems)
+                        .arg(kNow - 86400)))
+            std::abort();
+        q = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("history"));
 
     int added = 0;
     table.add(bench::measure("add one item to 10,000", 1, 20, 400, [&] {
@@ -62,6 +84,17 @@ int main(int argc, char *argv[])
         now += 600;
         store.grade(QStringLiteral("词%1").arg((graded++ * 7919) % kItems), fsrs::Grade(graded % 4 + 1), now);
     }));
+    // A grade made untimed, then taken back.
+    table.add(bench::measure("undo the last grade", 2, 20, 400,
+                             [&] {
+                                 if (!store.undo(true))
+                                     std::abort();
+                             },
+                             [&](int) {
+                                 now += 600;
+                                 store.grade(QStringLiteral("词%1").arg((graded++ * 7919) % kItems),
+                                             fsrs::Grade(graded % 4 + 1), now);
+                             }));
     table.add(bench::measure("count due and find the next item", 1, 20, 400, [&] {
         const StudyCounts c = store.counts(now, now - 3600);
         const auto next = store.next(now, now - 3600);

@@ -1,6 +1,7 @@
 // The study list's store on an arbitrary file in its place. The file is
-// either taken (read, then changed) or refused with a message naming it, and
-// a file refused is left byte for byte as it was.
+// either taken (read, then changed: an add, a grade, the limits, undone
+// again) or refused with a message naming it, and a file refused is left
+// byte for byte as it was.
 #include "errors.h"
 #include "studystore.h"
 
@@ -34,6 +35,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             item.english = QStringLiteral("to study");
             store.add({item}, 100);
             FUZZ_CHECK(store.find(QStringLiteral("学")).has_value());
+            store.counts(200, 0);
+            store.settings();
+            // A grade, then taken back by this store: the item is as it was.
+            const std::optional<StudyItem> before = store.find(QStringLiteral("学"));
+            bool graded = false;
+            try {
+                graded = store.grade(QStringLiteral("学"), fsrs::Grade::Again, 1767254400).returnsSameDay();
+            } catch (const DataError &e) {
+                // A list whose 学 was last reviewed later still says so;
+                // anything else must name the file.
+                if (!e.message().contains(QStringLiteral("a grade cannot come before it")))
+                    throw;
+            }
+            if (graded) {
+                FUZZ_CHECK(store.next(1767254400, 1767225600).has_value());
+                const std::optional<UndoneStep> undone = store.undo(true);
+                FUZZ_CHECK(undone && undone->kind == u"grade");
+                FUZZ_CHECK(store.find(QStringLiteral("学"))->card == before->card);
+            }
         } catch (const DataError &e) {
             FUZZ_CHECK(e.message().startsWith(path));
             refused = e.message().contains(QStringLiteral("it is left as it is"));

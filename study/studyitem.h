@@ -18,4 +18,10 @@ struct StudyItem {
 
     bool isNew() const { return card.isNew; }
     bool isDue(std::int64_t now) const { return !card.isNew && card.due <= now; }
+    // Graded Again (or Hard while new) and asked again the same day: due
+    // before the interval its grade gave has begun.
+    bool returnsSameDay() const
+    {
+        return !card.isNew && card.due < card.lastReview + std::int64_t(card.scheduledDays) * 86400;
+    }
 };

@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "studyadd.h"
+#include "studytime.h"
 
 #include <QDateTime>
 
@@ -15,8 +16,7 @@ StudyList::StudyList(const QString &path, QObject *parent)
 
 std::int64_t StudyList::startOfToday() const
 {
-    const QDateTime local = QDateTime::fromSecsSinceEpoch(now());
-    return QDateTime(local.date(), QTime(0, 0)).toSecsSinceEpoch();
+    return startOfLocalDay(now());
 }
 
 QString StudyList::add(const QString &text)

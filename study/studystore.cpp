@@ -4,6 +4,7 @@
 #include "readfile.h"
 #include "studytime.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,11 +12,13 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
+#include <QUuid>
 #include <QVariant>
 #include <algorithm>
 #include <atomic>
@@ -52,6 +55,59 @@ const std::vector<std::vector<const char *>> kMigrations = {
         " last_review INTEGER)",
         "CREATE INDEX items_due ON items (state, due)",
         "CREATE INDEX items_first_review ON items (first_review)",
+    },
+    {
+        // One row a grade: kind 0 the first review, 1 a review, 2 a
+        // same-day return; the interval it gave and the one before it.
+        "CREATE TABLE reviews ("
+        " id INTEGER PRIMARY KEY,"
+        " item INTEGER NOT NULL,"
+        " at INTEGER NOT NULL,"
+        " grade INTEGER NOT NULL,"
+        " kind INTEGER NOT NULL,"
+        " scheduled_days INTEGER NOT NULL,"
+        " last_days INTEGER NOT NULL,"
+        " stability REAL NOT NULL,"
+        " difficulty REAL NOT NULL,"
+        " due INTEGER NOT NULL)",
+        // The same-day returns, few at any time, found without reading the
+        // rest (the condition is kReturning's, word for word).
+        "CREATE INDEX items_returning ON items (due) WHERE due < last_review + scheduled_days * 86400",
+        "CREATE INDEX reviews_item ON reviews (item)",
+        "CREATE INDEX reviews_at ON reviews (at)",
+        "CREATE TABLE settings (name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID",
+        // Counts every change to the items and their reviews, by whatever
+        // wrote it: an undo applies only where the count is as its step
+        // left it.
+        "CREATE TABLE changes (n INTEGER NOT NULL)",
+        "INSERT INTO changes VALUES (0)",
+        "CREATE TRIGGER items_inserted AFTER INSERT ON items BEGIN UPDATE changes SET n = n + 1; END",
+        "CREATE TRIGGER items_updated AFTER UPDATE ON items BEGIN UPDATE changes SET n = n + 1; END",
+        "CREATE TRIGGER items_deleted AFTER DELETE ON items BEGIN UPDATE changes SET n = n + 1; END",
+        "CREATE TRIGGER reviews_inserted AFTER INSERT ON reviews BEGIN UPDATE changes SET n = n + 1; END",
+        "CREATE TRIGGER reviews_updated AFTER UPDATE ON reviews BEGIN UPDATE changes SET n = n + 1; END",
+        "CREATE TRIGGER reviews_deleted AFTER DELETE ON reviews BEGIN UPDATE changes SET n = n + 1; END",
+        // The undo journal: each step with the change count before and
+        // after it, the rows of items and reviews as they were before it
+        // (absent = 1: the row was not there, the step added it).
+        "CREATE TABLE undo_steps ("
+        " id INTEGER PRIMARY KEY,"
+        " grp INTEGER NOT NULL,"
+        " session TEXT NOT NULL,"
+        " made INTEGER NOT NULL,"
+        " kind TEXT NOT NULL,"
+        " label TEXT NOT NULL,"
+        " before INTEGER NOT NULL,"
+        " after INTEGER NOT NULL)",
+        "CREATE INDEX undo_steps_grp ON undo_steps (grp)",
+        "CREATE TABLE undo_items (step INTEGER NOT NULL, absent INTEGER NOT NULL, id INTEGER NOT NULL, text TEXT,"
+        " pinyin TEXT, english TEXT, hsk INTEGER, added INTEGER, first_review INTEGER, state INTEGER, due INTEGER,"
+        " stability REAL, difficulty REAL, scheduled_days INTEGER, reps INTEGER, lapses INTEGER, last_review INTEGER)",
+        "CREATE INDEX undo_items_step ON undo_items (step)",
+        "CREATE TABLE undo_reviews (step INTEGER NOT NULL, absent INTEGER NOT NULL, id INTEGER NOT NULL,"
+        " item INTEGER, at INTEGER, grade INTEGER, kind INTEGER, scheduled_days INTEGER, last_days INTEGER,"
+        " stability REAL, difficulty REAL, due INTEGER)",
+        "CREATE INDEX undo_reviews_step ON undo_reviews (step)",
     },
 };
 const int kSchemaVersion = int(kMigrations.size());
@@ -110,6 +166,15 @@ FileKind headerKind(const QString &path, QString *detail)
 const char *const kSchemaQuery = "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' "
                                  "ESCAPE '\\' ORDER BY type, name";
 
+// A schema statement as SQLite keeps it, with its blanks as typed: only
+// what it says is compared, not how it was laid out.
+QString sqlShape(QString sql)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    static const QRegularExpression aroundPunctuation(QStringLiteral("\\s*([(),])\\s*"));
+    return sql.replace(blanks, QStringLiteral(" ")).replace(aroundPunctuation, QStringLiteral("\\1")).trimmed();
+}
+
 QStringList schemaOf(sqlite3 *db)
 {
     QStringList rows;
@@ -120,6 +185,7 @@ QStringList schemaOf(sqlite3 *db)
         QStringList columns;
         for (int c = 0; c < 4; ++c)
             columns.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, c))));
+        columns[3] = sqlShape(columns[3]);
         rows.append(columns.join(u'\x1F'));
     }
     sqlite3_finalize(statement);
@@ -195,9 +261,20 @@ int studyBusyTimeout()
     return busyTimeout;
 }
 
+int StudyCounts::reviewsNow() const
+{
+    return settings.reviewLimit > 0 ? std::min(dueReviews, std::max(0, settings.reviewLimit - reviewedToday))
+                                    : dueReviews;
+}
+
+int StudyCounts::newNow() const
+{
+    return std::min(newItems, std::max(0, settings.newPerDay - introducedToday));
+}
+
 int StudyCounts::due() const
 {
-    return dueReviews + std::min(newItems, std::max(0, kNewPerDay - introducedToday));
+    return again + reviewsNow() + newNow();
 }
 
 // BEGIN IMMEDIATE: the write lock is taken at the start, so that two
@@ -236,6 +313,7 @@ private:
 StudyStore::StudyStore(QString path)
     : m_path(std::move(path))
     , m_connection(QStringLiteral("tavrel-study-%1").arg(connections++))
+    , m_session(QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
 }
 
@@ -357,10 +435,21 @@ bool StudyStore::open(Need need)
         QSqlDatabase db = QSqlDatabase::contains(m_connection)
                               ? QSqlDatabase::database(m_connection, false)
                               : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+        m_migrateCopy = false;
         setSource(db);
         if (!db.open())
             fail(QStringLiteral("opening it"), db.lastError());
         m_open = true;
+        if (!m_noLogs.isEmpty() && olderVersion()) {
+            // A list of an older version that nobody can change here is
+            // brought up to date in a copy, to be read there.
+            close();
+            m_migrateCopy = true;
+            setSource(db);
+            if (!db.open())
+                fail(QStringLiteral("opening it"), db.lastError());
+            m_open = true;
+        }
         try {
             prepareSchema();
         } catch (...) {
@@ -385,6 +474,10 @@ void StudyStore::setSource(QSqlDatabase &db)
     };
     if (m_noLogs.isEmpty()) {
         db.setDatabaseName(m_path);
+    } else if (m_migrateCopy) {
+        db.setDatabaseName(copyWithLog());
+        db.setConnectOptions(options);
+        return;
     } else if (QFileInfo::exists(m_path + QStringLiteral("-shm"))) {
         db.setDatabaseName(uri(m_path, "?mode=ro")); // SQLite reads the log through the index there
     } else if (logHoldsChanges(m_path)) {
@@ -402,14 +495,26 @@ QString StudyStore::copyWithLog()
 {
     m_copy = std::make_unique<QTemporaryDir>();
     const QString copy = m_copy->filePath(QStringLiteral("study.sqlite"));
+    const QString log = m_path + QStringLiteral("-wal");
     if (!m_copy->isValid() || !QFile::copy(m_path, copy) ||
-        !QFile::copy(m_path + QStringLiteral("-wal"), copy + QStringLiteral("-wal"))) {
+        (QFileInfo::exists(log) && !QFile::copy(log, copy + QStringLiteral("-wal"))) ||
+        !QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner)) {
         m_copy.reset();
         throw DataError(QStringLiteral("%1: its latest changes, in %1-wal, cannot be read (%2, and no copy of "
                                        "the two could be made in the temporary folder); nothing was read.")
                             .arg(m_path, m_noLogs));
     }
     return copy;
+}
+
+// Whether the open list is of an older version than this program writes.
+bool StudyStore::olderVersion()
+{
+    QSqlQuery q = query();
+    prepare(q, QStringLiteral("PRAGMA user_version"));
+    exec(q, QStringLiteral("reading its header"));
+    const int version = q.next() ? q.value(0).toInt() : 0;
+    return version > 0 && version < kSchemaVersion;
 }
 
 void StudyStore::close()
@@ -420,10 +525,10 @@ void StudyStore::close()
     m_copy.reset();
 }
 
-void StudyStore::checkIntegrity()
+void StudyStore::checkIntegrity(bool whole)
 {
     QSqlQuery q = query();
-    prepare(q, QStringLiteral("PRAGMA quick_check"));
+    prepare(q, whole ? QStringLiteral("PRAGMA integrity_check") : QStringLiteral("PRAGMA quick_check"));
     exec(q, QStringLiteral("checking it"));
     const QString verdict = q.next() ? q.value(0).toString() : QString();
     q = QSqlQuery();
@@ -455,7 +560,7 @@ void StudyStore::checkSchema(int version)
     QStringList rows;
     while (q.next())
         rows.append(QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                                q.value(3).toString()}
+                                sqlShape(q.value(3).toString())}
                         .join(u'\x1F'));
     if (q.lastError().isValid())
         fail(QStringLiteral("reading its schema"), q.lastError());
@@ -519,8 +624,11 @@ void StudyStore::prepareSchema()
     const bool fresh = check(appId, version, objects);
     snapshot.commit();
     const bool toWal = m_noLogs.isEmpty() && pragma(QStringLiteral("journal_mode")).toString() != u"wal";
+    // A list of an older version gets the whole check, indexes too, as it
+    // happens once: a change the quick check lets through may still meet
+    // the damage, refusing the file after the migration has changed it.
     if (!fresh && !m_checked && (toWal || version < kSchemaVersion))
-        checkIntegrity();
+        checkIntegrity(version < kSchemaVersion);
     if (version < kSchemaVersion) {
         Transaction t(*this);
         // Another process may have done it meanwhile.
@@ -608,8 +716,11 @@ std::vector<bool> StudyStore::add(const std::vector<StudyItem> &items, std::int6
         return added;
     open(Need::Write);
     Transaction t(*this);
+    const qint64 step = beginStep(QStringLiteral("add"), QString());
     QSqlQuery q = query();
     prepare(q, QStringLiteral("INSERT OR IGNORE INTO items (text, pinyin, english, hsk, added) VALUES (?, ?, ?, ?, ?)"));
+    QSqlQuery journal = query();
+    prepare(journal, QStringLiteral("INSERT INTO undo_items (step, absent, id, text) VALUES (?, 1, ?, ?)"));
     for (const StudyItem &item : items) {
         q.bindValue(0, item.text);
         q.bindValue(1, item.pinyin);
@@ -618,7 +729,14 @@ std::vector<bool> StudyStore::add(const std::vector<StudyItem> &items, std::int6
         q.bindValue(4, qint64(now));
         exec(q, QStringLiteral("adding %1").arg(item.text));
         added.push_back(q.numRowsAffected() > 0);
+        if (added.back()) {
+            journal.bindValue(0, step);
+            journal.bindValue(1, q.lastInsertId());
+            journal.bindValue(2, item.text);
+            exec(journal, QStringLiteral("adding %1").arg(item.text));
+        }
     }
+    endStep(step);
     t.commit();
     return added;
 }
@@ -630,13 +748,28 @@ std::vector<bool> StudyStore::remove(const QStringList &texts)
         return removed; // no list yet: nothing to remove, nothing created
     open(Need::Write);
     Transaction t(*this);
-    QSqlQuery q = query();
+    const qint64 step = beginStep(QStringLiteral("remove"), QString());
+    // The item and its reviews go, kept in the journal as they were.
+    QSqlQuery keepItem = query(), keepReviews = query(), dropReviews = query(), q = query();
+    prepare(keepItem, QStringLiteral("INSERT INTO undo_items SELECT ?, 0, id, %1 FROM items WHERE text = ?").arg(kColumns));
+    prepare(keepReviews, QStringLiteral("INSERT INTO undo_reviews SELECT ?, 0, * FROM reviews WHERE item = "
+                                        "(SELECT id FROM items WHERE text = ?)"));
+    prepare(dropReviews, QStringLiteral("DELETE FROM reviews WHERE item = (SELECT id FROM items WHERE text = ?)"));
     prepare(q, QStringLiteral("DELETE FROM items WHERE text = ?"));
     for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QString doing = QStringLiteral("removing %1").arg(texts[i]);
+        for (QSqlQuery *keep : {&keepItem, &keepReviews}) {
+            keep->bindValue(0, step);
+            keep->bindValue(1, texts[i]);
+            exec(*keep, doing);
+        }
+        dropReviews.bindValue(0, texts[i]);
+        exec(dropReviews, doing);
         q.bindValue(0, texts[i]);
-        exec(q, QStringLiteral("removing %1").arg(texts[i]));
+        exec(q, doing);
         removed[size_t(i)] = q.numRowsAffected() > 0;
     }
+    endStep(step);
     t.commit();
     return removed;
 }
@@ -648,19 +781,51 @@ StudyItem StudyStore::grade(const QString &text, fsrs::Grade grade, std::int64_t
     open(Need::Write);
     Transaction t(*this);
     QSqlQuery q = query();
-    prepare(q, QStringLiteral("SELECT %1 FROM items WHERE text = ?").arg(kColumns));
+    prepare(q, QStringLiteral("SELECT %1, id FROM items WHERE text = ?").arg(kColumns));
     q.bindValue(0, text);
     exec(q, QStringLiteral("grading %1").arg(text));
     if (!q.next())
         throw DataError(QStringLiteral("%1 is not in the study list").arg(text));
     StudyItem item = itemFrom(q);
+    const qint64 id = q.value(14).toLongLong();
     q.finish();
     if (!item.isNew() && at < item.card.lastReview)
         throw DataError(QStringLiteral("%1 was last reviewed at %2; a grade cannot come before it")
                             .arg(text, utcText(item.card.lastReview)));
+    const bool wasNew = item.isNew();
+    const int kind = wasNew ? 0 : item.returnsSameDay() ? 2 : 1;
+    const int lastDays = wasNew ? 0 : item.card.scheduledDays;
     item.card = fsrs::review(item.card, grade, at);
+    // Failed, or hard at first sight: asked again today, while the
+    // scheduler's interval waits for the grade that ends this.
+    if (grade == fsrs::Grade::Again || (wasNew && grade == fsrs::Grade::Hard))
+        item.card.due = at + kAgainDelay;
     if (item.firstReview == 0)
         item.firstReview = at;
+    static const char *gradeNames[] = {"Again", "Hard", "Good", "Easy"};
+    const qint64 step = beginStep(QStringLiteral("grade"), QString::fromLatin1(gradeNames[int(grade) - 1]));
+    QSqlQuery keep = query();
+    prepare(keep, QStringLiteral("INSERT INTO undo_items SELECT ?, 0, id, %1 FROM items WHERE id = ?").arg(kColumns));
+    keep.bindValue(0, step);
+    keep.bindValue(1, id);
+    exec(keep, QStringLiteral("grading %1").arg(text));
+    QSqlQuery r = query();
+    prepare(r, QStringLiteral("INSERT INTO reviews (item, at, grade, kind, scheduled_days, last_days, stability, "
+                             "difficulty, due) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    r.bindValue(0, id);
+    r.bindValue(1, qint64(at));
+    r.bindValue(2, int(grade));
+    r.bindValue(3, kind);
+    r.bindValue(4, item.card.scheduledDays);
+    r.bindValue(5, lastDays);
+    r.bindValue(6, item.card.stability);
+    r.bindValue(7, item.card.difficulty);
+    r.bindValue(8, qint64(item.card.due));
+    exec(r, QStringLiteral("grading %1").arg(text));
+    prepare(keep, QStringLiteral("INSERT INTO undo_reviews (step, absent, id) VALUES (?, 1, ?)"));
+    keep.bindValue(0, step);
+    keep.bindValue(1, r.lastInsertId());
+    exec(keep, QStringLiteral("grading %1").arg(text));
     QSqlQuery u = query();
     prepare(u, QStringLiteral("UPDATE items SET first_review = ?, state = 1, due = ?, stability = ?, difficulty = ?, "
                              "scheduled_days = ?, reps = ?, lapses = ?, last_review = ? WHERE text = ?"));
@@ -674,6 +839,7 @@ StudyItem StudyStore::grade(const QString &text, fsrs::Grade grade, std::int64_t
     u.bindValue(7, qint64(item.card.lastReview));
     u.bindValue(8, text);
     exec(u, QStringLiteral("grading %1").arg(text));
+    endStep(step);
     t.commit();
     return item;
 }
@@ -761,6 +927,13 @@ std::vector<StudyItem> StudyStore::items()
     return all;
 }
 
+namespace {
+
+// A same-day return: due before the interval of its last grade begins.
+const QString kReturning = QStringLiteral("due < last_review + scheduled_days * 86400");
+
+} // namespace
+
 StudyCounts StudyStore::counts(std::int64_t now, std::int64_t startOfToday)
 {
     StudyCounts c;
@@ -768,17 +941,32 @@ StudyCounts StudyStore::counts(std::int64_t now, std::int64_t startOfToday)
         return c;
     QSqlQuery q = query();
     prepare(q, QStringLiteral("SELECT (SELECT count(*) FROM items),"
-                             " (SELECT count(*) FROM items WHERE state = 1 AND due <= ?),"
+                             " (SELECT count(*) FROM items WHERE state = 1 AND due <= ?)"
+                             " - (SELECT count(*) FROM items WHERE due <= ? AND %1),"
+                             " (SELECT count(*) FROM items WHERE due <= ? AND %1),"
                              " (SELECT count(*) FROM items WHERE state = 0),"
-                             " (SELECT count(*) FROM items WHERE first_review >= ?)"));
+                             " (SELECT count(*) FROM items WHERE first_review >= ?),"
+                             " (SELECT count(*) FROM reviews WHERE at >= ? AND kind = 1),"
+                             " (SELECT value FROM settings WHERE name = 'new_per_day'),"
+                             " (SELECT value FROM settings WHERE name = 'review_limit')")
+                      .arg(kReturning));
     q.bindValue(0, qint64(now));
-    q.bindValue(1, qint64(startOfToday));
+    q.bindValue(1, qint64(now));
+    q.bindValue(2, qint64(now + kLearnAhead));
+    q.bindValue(3, qint64(startOfToday));
+    q.bindValue(4, qint64(startOfToday));
     exec(q, QStringLiteral("counting what is due"));
     if (q.next()) {
         c.items = q.value(0).toInt();
         c.dueReviews = q.value(1).toInt();
-        c.newItems = q.value(2).toInt();
-        c.introducedToday = q.value(3).toInt();
+        c.again = q.value(2).toInt();
+        c.newItems = q.value(3).toInt();
+        c.introducedToday = q.value(4).toInt();
+        c.reviewedToday = q.value(5).toInt();
+        if (!q.value(6).isNull())
+            c.settings.newPerDay = q.value(6).toInt();
+        if (!q.value(7).isNull())
+            c.settings.reviewLimit = q.value(7).toInt();
     }
     return c;
 }
@@ -787,19 +975,281 @@ std::optional<StudyItem> StudyStore::next(std::int64_t now, std::int64_t startOf
 {
     if (!open(Need::Read))
         return std::nullopt;
-    QSqlQuery q = query();
-    prepare(q, QStringLiteral("SELECT %1 FROM items WHERE state = 1 AND due <= ? ORDER BY due, id LIMIT 1").arg(kColumns));
-    q.bindValue(0, qint64(now));
-    exec(q, QStringLiteral("finding what is due"));
-    if (q.next())
-        return itemFrom(q);
-    q.finish();
-    const StudyCounts c = counts(now, startOfToday);
-    if (c.introducedToday >= kNewPerDay)
+    // Only what each turn needs is counted: this is asked at every grade.
+    const StudySettings limits = settings();
+    const QString doing = QStringLiteral("finding what is due");
+    auto first = [&](const QString &where, std::int64_t time) -> std::optional<StudyItem> {
+        QSqlQuery q = query();
+        prepare(q, QStringLiteral("SELECT %1 FROM items WHERE %2 ORDER BY due, id LIMIT 1").arg(kColumns, where));
+        q.bindValue(0, qint64(time));
+        exec(q, doing);
+        if (q.next())
+            return itemFrom(q);
         return std::nullopt;
-    prepare(q, QStringLiteral("SELECT %1 FROM items WHERE state = 0 ORDER BY id LIMIT 1").arg(kColumns));
-    exec(q, QStringLiteral("finding what is due"));
-    if (q.next())
-        return itemFrom(q);
-    return std::nullopt;
+    };
+    // What is due, by due time: the returns always, the reviews within
+    // today's limit; then today's new items; then a return due soon.
+    const bool reviewsLeft =
+        limits.reviewLimit == 0 ||
+        sqlValue(QStringLiteral("SELECT count(*) FROM reviews WHERE at >= ? AND kind = 1"), startOfToday, doing) <
+            limits.reviewLimit;
+    if (auto due = first(QStringLiteral("state = 1 AND due <= ?") +
+                             (reviewsLeft ? QString() : QStringLiteral(" AND ") + kReturning),
+                         now))
+        return due;
+    if (sqlValue(QStringLiteral("SELECT count(*) FROM items WHERE first_review >= ?"), startOfToday, doing) <
+        limits.newPerDay) {
+        QSqlQuery q = query();
+        prepare(q, QStringLiteral("SELECT %1 FROM items WHERE state = 0 ORDER BY id LIMIT 1").arg(kColumns));
+        exec(q, doing);
+        if (q.next())
+            return itemFrom(q);
+    }
+    return first(QStringLiteral("due <= ? AND ") + kReturning, now + kLearnAhead);
+}
+
+// The undo journal and the settings.
+
+namespace {
+
+const QString kItemColumns = QStringLiteral(
+    "id, text, pinyin, english, hsk, added, first_review, state, due, stability, difficulty, scheduled_days, reps, "
+    "lapses, last_review");
+const QString kReviewColumns =
+    QStringLiteral("id, item, at, grade, kind, scheduled_days, last_days, stability, difficulty, due");
+
+QString plural(int n, const char *one, const char *many)
+{
+    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+}
+
+} // namespace
+
+QString StudySettings::problem() const
+{
+    if (newPerDay < 0 || newPerDay > kMaxNewPerDay)
+        return QStringLiteral("new items a day must be from 0 to %1, not %2").arg(kMaxNewPerDay).arg(newPerDay);
+    if (reviewLimit < 0 || reviewLimit > kMaxReviewLimit)
+        return QStringLiteral("the review limit must be from 0 (none) to %1 a day, not %2")
+            .arg(kMaxReviewLimit)
+            .arg(reviewLimit);
+    return {};
+}
+
+QString dueLine(const StudyCounts &c)
+{
+    QStringList parts;
+    if (c.again > 0)
+        parts.append(QStringLiteral("%1 again").arg(c.again));
+    QString reviews = plural(c.reviewsNow(), "review", "reviews");
+    if (c.settings.reviewLimit > 0)
+        reviews += QStringLiteral(" of %1 a day").arg(c.settings.reviewLimit);
+    parts.append(reviews);
+    parts.append(QStringLiteral("%1 new of %2 a day").arg(c.newNow()).arg(c.settings.newPerDay));
+    return QStringLiteral("%1, %2 due now (%3)")
+        .arg(plural(c.items, "item", "items"))
+        .arg(c.due())
+        .arg(parts.join(QStringLiteral(", ")));
+}
+
+QString UndoneStep::description() const
+{
+    const QStringList shown = texts.mid(0, 5);
+    const QString named = shown.join(QStringLiteral(", ")) +
+                          (texts.size() > shown.size() ? QStringLiteral(" and %1 more").arg(texts.size() - shown.size())
+                                                       : QString());
+    if (kind == u"grade")
+        return QStringLiteral("the grade %1 of %2").arg(label, named);
+    if (kind == u"import")
+        return QStringLiteral("the import of %1 (%2)").arg(label, plural(int(texts.size()), "item", "items"));
+    if (kind == u"remove")
+        return QStringLiteral("removing %1").arg(named);
+    return QStringLiteral("adding %1").arg(named);
+}
+
+StudyStore::StepGroup::StepGroup(StudyStore &store, const QString &kind, const QString &label)
+    : m_store(store)
+{
+    m_store.m_group = Group{kind, label, 0};
+}
+
+StudyStore::StepGroup::~StepGroup()
+{
+    m_store.m_group.reset();
+}
+
+qint64 StudyStore::sqlValue(const QString &sql, qint64 bind, const QString &doing)
+{
+    QSqlQuery q = query();
+    prepare(q, sql);
+    if (sql.contains(u'?'))
+        q.bindValue(0, bind);
+    exec(q, doing);
+    return q.next() ? q.value(0).toLongLong() : -1;
+}
+
+qint64 StudyStore::changeCount()
+{
+    return sqlValue(QStringLiteral("SELECT n FROM changes"), 0, QStringLiteral("reading its change count"));
+}
+
+qint64 StudyStore::beginStep(const QString &kind, const QString &label)
+{
+    QSqlQuery q = query();
+    prepare(q, QStringLiteral("INSERT INTO undo_steps (grp, session, made, kind, label, before, after) "
+                             "SELECT ?, ?, ?, ?, ?, n, n FROM changes"));
+    q.bindValue(0, m_group ? m_group->id : 0);
+    q.bindValue(1, m_session);
+    q.bindValue(2, QDateTime::currentSecsSinceEpoch());
+    q.bindValue(3, m_group ? m_group->kind : kind);
+    const QString named = m_group ? m_group->label : label;
+    q.bindValue(4, named.isNull() ? QStringLiteral("") : named); // never NULL
+    exec(q, QStringLiteral("writing its undo journal"));
+    if (q.numRowsAffected() != 1)
+        throw DataError(QStringLiteral("%1 is damaged (its count of changes is missing); nothing was changed.").arg(m_path));
+    return q.lastInsertId().toLongLong();
+}
+
+void StudyStore::endStep(qint64 step)
+{
+    const QString doing = QStringLiteral("writing its undo journal");
+    const qint64 after = changeCount();
+    QSqlQuery q = query();
+    if (after == sqlValue(QStringLiteral("SELECT before FROM undo_steps WHERE id = ?"), step, doing)) {
+        // Nothing changed: nothing to take back.
+        prepare(q, QStringLiteral("DELETE FROM undo_steps WHERE id = ?"));
+        q.bindValue(0, step);
+        exec(q, doing);
+        return;
+    }
+    const bool grouped = m_group && m_group->id != 0;
+    prepare(q, QStringLiteral("UPDATE undo_steps SET after = ?, grp = ? WHERE id = ?"));
+    q.bindValue(0, after);
+    q.bindValue(1, grouped ? m_group->id : step);
+    q.bindValue(2, step);
+    exec(q, doing);
+    if (m_group && !grouped)
+        m_group->id = step;
+    // The oldest steps beyond the last kUndoSteps go.
+    const qint64 cut = sqlValue(QStringLiteral("SELECT grp FROM undo_steps GROUP BY grp ORDER BY grp DESC LIMIT 1 OFFSET %1")
+                                    .arg(kUndoSteps),
+                                0, doing);
+    if (cut < 0)
+        return;
+    for (const char *table : {"undo_items", "undo_reviews"}) {
+        prepare(q, QStringLiteral("DELETE FROM %1 WHERE step IN (SELECT id FROM undo_steps WHERE grp <= ?)")
+                       .arg(QLatin1String(table)));
+        q.bindValue(0, cut);
+        exec(q, doing);
+    }
+    prepare(q, QStringLiteral("DELETE FROM undo_steps WHERE grp <= ?"));
+    q.bindValue(0, cut);
+    exec(q, doing);
+}
+
+void StudyStore::restoreStep(qint64 step)
+{
+    const QString statements[] = {
+        QStringLiteral("DELETE FROM reviews WHERE id IN (SELECT id FROM undo_reviews WHERE step = ? AND absent = 1)"),
+        QStringLiteral("DELETE FROM items WHERE id IN (SELECT id FROM undo_items WHERE step = ? AND absent = 1)"),
+        QStringLiteral("INSERT OR REPLACE INTO items (%1) SELECT %1 FROM undo_items WHERE step = ? AND absent = 0")
+            .arg(kItemColumns),
+        QStringLiteral("INSERT INTO reviews (%1) SELECT %1 FROM undo_reviews WHERE step = ? AND absent = 0")
+            .arg(kReviewColumns),
+        QStringLiteral("DELETE FROM undo_items WHERE step = ?"),
+        QStringLiteral("DELETE FROM undo_reviews WHERE step = ?"),
+        QStringLiteral("DELETE FROM undo_steps WHERE id = ?"),
+    };
+    for (const QString &sql : statements) {
+        QSqlQuery q = query();
+        prepare(q, sql);
+        q.bindValue(0, step);
+        exec(q, QStringLiteral("undoing a change"));
+    }
+}
+
+std::optional<UndoneStep> StudyStore::undo(bool ownOnly)
+{
+    if (!open(Need::Read))
+        return std::nullopt;
+    open(Need::Write);
+    Transaction t(*this);
+    const QString doing = QStringLiteral("undoing a change");
+    QSqlQuery q = query();
+    prepare(q, QStringLiteral("SELECT id, kind, label, before, after FROM undo_steps WHERE grp = "
+                             "(SELECT max(grp) FROM undo_steps %1) ORDER BY id DESC")
+                   .arg(ownOnly ? QStringLiteral("WHERE session = ?") : QString()));
+    if (ownOnly)
+        q.bindValue(0, m_session);
+    exec(q, doing);
+    struct Step {
+        qint64 id, before, after;
+    };
+    std::vector<Step> steps;
+    UndoneStep undone;
+    while (q.next()) {
+        steps.push_back({q.value(0).toLongLong(), q.value(3).toLongLong(), q.value(4).toLongLong()});
+        undone.kind = q.value(1).toString();
+        undone.label = q.value(2).toString();
+    }
+    q = QSqlQuery();
+    if (steps.empty())
+        return std::nullopt;
+    QSqlQuery texts = query();
+    prepare(texts, QStringLiteral("SELECT text FROM undo_items WHERE step = ? ORDER BY rowid"));
+    for (auto s = steps.rbegin(); s != steps.rend(); ++s) {
+        texts.bindValue(0, s->id);
+        exec(texts, doing);
+        while (texts.next())
+            undone.texts.append(texts.value(0).toString());
+    }
+    texts = QSqlQuery();
+    // Newest first, each only onto the list as that step left it.
+    qint64 count = changeCount();
+    for (const Step &s : steps) {
+        if (count != s.after)
+            throw DataError(QStringLiteral("%1: the study list has changed since %2 (in another program, or by "
+                                           "hand); nothing was undone.")
+                                .arg(m_path, undone.description()));
+        restoreStep(s.id);
+        count = s.before;
+    }
+    q = query();
+    prepare(q, QStringLiteral("UPDATE changes SET n = ?"));
+    q.bindValue(0, count);
+    exec(q, doing);
+    t.commit();
+    return undone;
+}
+
+StudySettings StudyStore::settings()
+{
+    StudySettings s;
+    if (!open(Need::Read))
+        return s;
+    QSqlQuery q = query();
+    prepare(q, QStringLiteral("SELECT name, value FROM settings"));
+    exec(q, QStringLiteral("reading its settings"));
+    while (q.next()) {
+        if (q.value(0).toString() == u"new_per_day")
+            s.newPerDay = q.value(1).toInt();
+        else if (q.value(0).toString() == u"review_limit")
+            s.reviewLimit = q.value(1).toInt();
+    }
+    return s;
+}
+
+void StudyStore::saveSettings(const StudySettings &settings)
+{
+    if (const QString problem = settings.problem(); !problem.isEmpty())
+        throw DataError(problem);
+    open(Need::Write);
+    Transaction t(*this);
+    QSqlQuery q = query();
+    prepare(q, QStringLiteral("INSERT OR REPLACE INTO settings (name, value) VALUES ('new_per_day', ?), "
+                             "('review_limit', ?)"));
+    q.bindValue(0, settings.newPerDay);
+    q.bindValue(1, settings.reviewLimit);
+    exec(q, QStringLiteral("saving its settings"));
+    t.commit();
 }

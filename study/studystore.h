@@ -31,17 +31,53 @@ QString defaultStudyPath();
 void setStudyBusyTimeout(int ms);
 int studyBusyTimeout();
 
-// New items introduced (first graded) per day.
+// New items introduced (first graded) per day, unless the learner sets
+// another number.
 inline constexpr int kNewPerDay = 20;
+inline constexpr int kMaxNewPerDay = 1000;
+inline constexpr int kMaxReviewLimit = 100000;
+// An item graded Again, or Hard on its first review, is asked again this
+// long after the grade, the same day (its FSRS interval starts after the
+// grade that ends this); one due that soon is asked when nothing else is.
+inline constexpr std::int64_t kAgainDelay = 10 * 60;
+inline constexpr std::int64_t kLearnAhead = 20 * 60;
+
+// The learner's limits, stored in the list.
+struct StudySettings {
+    int newPerDay = kNewPerDay;
+    int reviewLimit = 0; // reviews a day; 0: no limit
+    // What is out of range, in a sentence; empty when nothing is.
+    QString problem() const;
+};
 
 struct StudyCounts {
     int items = 0;
-    int dueReviews = 0;      // graded before, due now
+    int dueReviews = 0;      // graded before, due now (same-day returns aside)
+    int again = 0;           // same-day returns due now or within kLearnAhead
     int newItems = 0;        // never graded
     int introducedToday = 0; // first graded since the start of today
-    // What a review session holds now: the due reviews and today's share
-    // of new items.
+    int reviewedToday = 0;   // reviews since the start of today (first ones and returns aside)
+    StudySettings settings;
+    // The due reviews within today's review limit.
+    int reviewsNow() const;
+    // Today's share of new items still to come.
+    int newNow() const;
+    // What a review session holds now: the returns, the due reviews and
+    // today's share of new items, each within its limit.
     int due() const;
+};
+
+// "16 due now (10 reviews, 6 new of 20 a day)", with the returns ("2
+// again") and the review limit ("10 reviews of 200 a day") when there are.
+QString dueLine(const StudyCounts &c);
+
+// A step of the undo journal that was taken back.
+struct UndoneStep {
+    QString kind;      // grade, add, remove, import
+    QString label;     // the grade's name, or the name of what was imported
+    QStringList texts; // the items it changed
+    // "the grade Good of 学", "adding 学, 中", "the import of HSK 3 (150 items)".
+    QString description() const;
 };
 
 class StudyStore {
@@ -78,6 +114,35 @@ public:
     // else the first new item while today's share lasts.
     std::optional<StudyItem> next(std::int64_t now, std::int64_t startOfToday);
 
+    // The limits; the defaults while the file or the setting is missing.
+    StudySettings settings();
+    // Throws DataError when a value is out of range (problem()), and
+    // then changes nothing.
+    void saveSettings(const StudySettings &settings);
+
+    // Each grade, add, remove or import is a step of an undo journal kept
+    // in the file. undo() takes back the last one (with ownOnly, the last
+    // one made through this store), restoring the items it changed as they
+    // were, their reviews too; nullopt when there is none. Throws
+    // DataError, changing nothing, when the list has changed since the
+    // step in any other way (another process, or by hand). The journal
+    // keeps the last kUndoSteps steps.
+    std::optional<UndoneStep> undo(bool ownOnly = false);
+    static constexpr int kUndoSteps = 100;
+
+    // While one lives, the adds through its store are one step of the
+    // journal, however many transactions they take (an import).
+    class StepGroup {
+    public:
+        StepGroup(StudyStore &store, const QString &kind, const QString &label);
+        ~StepGroup();
+        StepGroup(const StepGroup &) = delete;
+        StepGroup &operator=(const StepGroup &) = delete;
+
+    private:
+        StudyStore &m_store;
+    };
+
 private:
     class Transaction;
     enum class Need { Read, Write };
@@ -86,8 +151,9 @@ private:
     bool open(Need need);
     void setSource(QSqlDatabase &db);
     QString copyWithLog();
+    bool olderVersion();
     void close();
-    void checkIntegrity();
+    void checkIntegrity(bool whole = false);
     void checkSchema(int version);
     void prepareSchema();
     [[noreturn]] void refuseForeign();
@@ -97,10 +163,25 @@ private:
     void prepare(QSqlQuery &q, const QString &sql);
     void exec(QSqlQuery &q, const QString &doing);
 
+    // The undo journal: a step opened in the
+    // transaction of a change, before it, and closed after it.
+    qint64 beginStep(const QString &kind, const QString &label);
+    void endStep(qint64 step);
+    qint64 changeCount();
+    qint64 sqlValue(const QString &sql, qint64 bind, const QString &doing);
+    void restoreStep(qint64 step);
+
     QString m_path;
     QString m_connection;
+    QString m_session; // names this store's steps in the journal
+    struct Group {
+        QString kind, label;
+        qint64 id = 0; // its first step, once there is one
+    };
+    std::optional<Group> m_group;
     QString m_refused; // once set, every operation fails with it
     bool m_open = false;
+    bool m_migrateCopy = false; // an older list that cannot be written, read from a copy brought up to date
     bool m_checked = false; // integrity checked before the first write
     QString m_noLogs; // why the list is read without its log and index, if it is
     std::unique_ptr<QTemporaryDir> m_copy; // the list and its log, copied to be read

@@ -159,3 +159,9 @@ QString utcText(std::int64_t seconds)
         .arg(rest / 60 % 60, 2, 10, QLatin1Char('0'))
         .arg(rest % 60, 2, 10, QLatin1Char('0'));
 }
+
+std::int64_t startOfLocalDay(std::int64_t seconds)
+{
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(seconds);
+    return QDateTime(local.date(), QTime(0, 0)).toSecsSinceEpoch();
+}

@@ -16,3 +16,7 @@ std::optional<std::int64_t> parseStudyTime(QStringView text, QString *error = nu
 
 // "2026-01-04T08:00:00Z".
 QString utcText(std::int64_t seconds);
+
+// Midnight of the local day of a time: new items and the review limit are
+// shared out by day.
+std::int64_t startOfLocalDay(std::int64_t seconds);

@@ -105,6 +105,52 @@ void TestStudyCli::actions_data()
     QTest::newRow("add nothing") << L{{"add"}} << 2 << "" << "--study add needs";
     QTest::newRow("export without a file") << L{{"export"}} << 2 << "" << "--study export takes one FILE";
     QTest::newRow("export an empty list") << L{{"export", "x.tsv"}} << 1 << "" << "the study list is empty; nothing was written";
+    // Again, and Hard at first sight, come back the same day.
+    QTest::newRow("grade again") << L{{"add", "中"}, {"grade", "中", "again", "--at", "2026-01-01T08:00:00Z"}} << 0
+                                 << "中: next review 2026-01-01T08:10:00Z (again in about 10 min)\n" << "";
+    QTest::newRow("hard at first sight")
+        << L{{"add", "中"}, {"grade", "中", "hard", "--at", "2026-01-01T08:00:00Z"}} << 0
+        << "中: next review 2026-01-01T08:10:00Z (again in about 10 min)\n" << "";
+    QTest::newRow("the return, then its interval")
+        << L{{"add", "中"}, {"grade", "中", "again", "--at", "2026-01-01T08:00:00Z"},
+             {"grade", "中", "good", "--at", "2026-01-01T08:11:00Z"}}
+        << 0 << "中: next review 2026-01-04T08:11:00Z (in 3 days)\n" << "";
+    QTest::newRow("list says what is due")
+        << L{{"add", "学", "中", "人"}, {"set", "new-per-day", "2"}, {"list"}} << 0
+        << "# 3 items, 2 due now (0 reviews, 2 new of 2 a day)\n学\txue2\tnew\t" << "";
+    // Undo: each kind of step, several levels, and nothing to undo.
+    QTest::newRow("undo an add") << L{{"add", "学", "中"}, {"undo"}} << 0 << "took back adding 学, 中\n" << "";
+    QTest::newRow("undo an add, the list empty") << L{{"add", "学", "中"}, {"undo"}, {"list"}} << 1 << ""
+                                                 << "the study list is empty";
+    QTest::newRow("undo a grade")
+        << L{{"add", "中"}, {"grade", "中", "good", "--at", "2026-01-01T08:00:00Z"}, {"undo"}, {"list"}} << 0
+        << "中\tzhong1\tnew\t" << "";
+    QTest::newRow("undo a remove, history and all")
+        << L{{"add", "中"}, {"grade", "中", "good", "--at", "2026-01-01T08:00:00Z"}, {"remove", "中"}, {"undo"},
+             {"list", "--json"}}
+        << 0 << "\"lapses\":0,\"lastReview\":\"2026-01-01T08:00:00Z\"" << "";
+    QTest::newRow("undo an import") << L{{"add", "爱"}, {"import", "hsk1"}, {"undo"}} << 0
+                                    << "took back the import of HSK 1 (" << "";
+    QTest::newRow("undo two levels") << L{{"add", "学"}, {"add", "中"}, {"undo"}, {"undo"}} << 0
+                                     << "took back adding 学\n" << "";
+    QTest::newRow("nothing to undo") << L{{"add", "学"}, {"undo"}, {"undo"}} << 1 << ""
+                                     << "nothing to undo in the study list";
+    QTest::newRow("undo takes nothing more") << L{{"undo", "学"}} << 2 << "" << "--study undo takes no TEXT";
+    // The daily limits.
+    QTest::newRow("set") << L{{"set", "new-per-day", "5", "review-limit", "200"}} << 0
+                         << "new-per-day 5\nreview-limit 200\n" << "";
+    QTest::newRow("set kept, shown") << L{{"set", "review-limit", "50"}, {"set", "review-limit", "none"}, {"set"}} << 0
+                                     << "new-per-day 20\nreview-limit none\n" << "";
+    QTest::newRow("set out of range") << L{{"set", "new-per-day", "5"}, {"set", "new-per-day", "1001"}, {"set"}} << 0
+                                      << "new-per-day 5\n" << "";
+    QTest::newRow("set out of range refused") << L{{"set", "new-per-day", "1001"}} << 2 << ""
+                                              << "new items a day must be from 0 to 1000, not 1001; nothing was changed";
+    QTest::newRow("set too high a limit") << L{{"set", "review-limit", "100001"}} << 2 << ""
+                                          << "the review limit must be from 0 (none) to 100000 a day, not 100001";
+    QTest::newRow("set not a number") << L{{"set", "review-limit", "lots"}} << 2 << ""
+                                      << "review-limit: \"lots\" is not a whole number or none";
+    QTest::newRow("set an unknown setting") << L{{"set", "daily", "3"}} << 2 << "" << "unknown --study setting \"daily\"";
+    QTest::newRow("set without its value") << L{{"set", "new-per-day"}} << 2 << "" << "--study set takes new-per-day N";
 }
 
 void TestStudyCli::actions()
@@ -183,7 +229,7 @@ void TestStudyCli::importFile()
     QVERIFY2(r.err.contains(QStringLiteral("%1 line 4: 㐀 is not one of the 6763").arg(file)) &&
                  r.err.contains(QStringLiteral("%1 line 6: abc").arg(file)),
              qPrintable(r.err));
-    QCOMPARE(run({"list"}).out.count(u'\n'), 2);
+    QCOMPARE(run({"list"}).out.count(u'\n'), 3); // the line that counts, two items
 
     const Run missing = run({"import", m_data->filePath(QStringLiteral("none.txt"))});
     QCOMPARE(missing.code, 2);
@@ -252,7 +298,8 @@ void TestStudyCli::lockedList()
     QSqlDatabase::removeDatabase(QStringLiteral("holder"));
     QCOMPARE(r.code, 2);
     QVERIFY2(r.err.contains("in use by another program"), qPrintable(r.err));
-    QCOMPARE(run({"list"}).out, QStringLiteral("学\txue2\tnew\tto learn; to study; to imitate\n"));
+    QCOMPARE(run({"list"}).out, QStringLiteral("# 1 item, 1 due now (0 reviews, 1 new of 20 a day)\n"
+                                               "学\txue2\tnew\tto learn; to study; to imitate\n"));
 }
 
 void TestStudyCli::fullDisk()
@@ -280,7 +327,7 @@ void TestStudyCli::fullDisk()
     QVERIFY2(said.hasMatch(), qPrintable(r.err));
     const int added = said.captured(1).toInt();
     QVERIFY(added > 100 && added < 20000);
-    QCOMPARE(run({"list"}).out.count(u'\n'), added + 1);
+    QCOMPARE(run({"list"}).out.count(u'\n'), added + 2); // 学, and the counts' line
 }
 
 void TestStudyCli::noRoomLeft()
@@ -297,7 +344,7 @@ void TestStudyCli::noRoomLeft()
     const QMap<QString, QByteArray> before = filesUnder(folder);
     const Run list = run({"list"});
     QCOMPARE(list.code, 0);
-    QCOMPARE(list.out.count(u'\n'), 2);
+    QCOMPARE(list.out.count(u'\n'), 3); // the counts' line and two items
     const QString file = m_data->filePath(QStringLiteral("list.tsv"));
     QCOMPARE(run({"export", file}).out, QStringLiteral("wrote 2 items to %1\n").arg(file));
     const Run add = run({"add", "学生"});

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 #include <csignal>
 #include <unistd.h>
@@ -115,10 +116,41 @@ enum class Bad {
 // What the folder of a list cannot do, and what its list holds then.
 enum class Held { Closed, InLogOnly, InLogWithIndex };
 
+// Every row of the items and their reviews, each value as SQLite holds it:
+// what an undo must restore exactly.
+QStringList snapshot(const QString &path)
+{
+    QStringList rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("snapshot"));
+        db.setDatabaseName(path);
+        if (db.open()) {
+            for (const char *sql : {"SELECT * FROM items ORDER BY id", "SELECT * FROM reviews ORDER BY id"}) {
+                QSqlQuery q(db);
+                q.exec(QString::fromLatin1(sql));
+                while (q.next()) {
+                    QStringList values;
+                    for (int i = 0; i < q.record().count(); ++i)
+                        values.append(q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
+                    rows.append(values.join(u'|'));
+                }
+                rows.append(QStringLiteral("--"));
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("snapshot"));
+    return rows;
+}
+
+enum class Step { Grade, GradeAgain, Add, Remove, Import };
+
+
 } // namespace
 
 Q_DECLARE_METATYPE(Bad)
 Q_DECLARE_METATYPE(Held)
+Q_DECLARE_METATYPE(Step)
 
 class TestStudyStore : public QObject {
     Q_OBJECT
@@ -126,6 +158,13 @@ private slots:
     void init();
     void changes();
     void nothingCreatedByReading();
+    void sameDayReturn_data();
+    void sameDayReturn();
+    void reviewOrderAndLimits();
+    void undoSteps_data();
+    void undoSteps();
+    void undoRefusedAfterAnOutsideChange();
+    void migratesAVersion1List();
     void refusedFiles_data();
     void refusedFiles();
     void emptyFileIsTaken();
@@ -203,6 +242,243 @@ void TestStudyStore::changes()
     QCOMPARE(c.due(), 0);
     QVERIFY(!store.next(t0 + 120, t0));
     QCOMPARE(store.counts(t0 + 86400, t0 + 86400).due(), kNewPerDay);
+}
+
+void TestStudyStore::sameDayReturn_data()
+{
+    // Grades of one item, each some minutes after the first (days for the
+    // last column's "d"), and whether it comes back the same day after each.
+    QTest::addColumn<QList<int>>("grades");
+    QTest::addColumn<QList<int>>("minutes");
+    QTest::addColumn<QList<bool>>("returns");
+    QTest::newRow("new, Again, then Good") << QList<int>{1, 3} << QList<int>{0, 10} << QList<bool>{true, false};
+    QTest::newRow("new, Hard, then Hard") << QList<int>{2, 2} << QList<int>{0, 12} << QList<bool>{true, false};
+    QTest::newRow("new, Good") << QList<int>{3} << QList<int>{0} << QList<bool>{false};
+    QTest::newRow("new, Again twice, then Easy")
+        << QList<int>{1, 1, 4} << QList<int>{0, 10, 25} << QList<bool>{true, true, false};
+    QTest::newRow("a lapse, its returns, then Good")
+        << QList<int>{3, 1, 1, 3} << QList<int>{0, 3 * 1440, 3 * 1440 + 10, 3 * 1440 + 20}
+        << QList<bool>{false, true, true, false};
+    QTest::newRow("Hard in review stays") << QList<int>{3, 2} << QList<int>{0, 3 * 1440} << QList<bool>{false, false};
+    QTest::newRow("a return missed until the next day")
+        << QList<int>{1, 3} << QList<int>{0, 1440 + 300} << QList<bool>{true, false};
+}
+
+void TestStudyStore::sameDayReturn()
+{
+    QFETCH(QList<int>, grades);
+    QFETCH(QList<int>, minutes);
+    QFETCH(QList<bool>, returns);
+    const std::int64_t t0 = 1767254400; // 2026-01-01T08:00:00Z
+    StudyStore store(path());
+    store.add(itemsOf({"学"}), 100);
+    fsrs::Card reference;
+    for (qsizetype i = 0; i < grades.size(); ++i) {
+        const std::int64_t at = t0 + minutes[i] * 60;
+        const StudyItem item = store.grade(QStringLiteral("学"), fsrs::Grade(grades[i]), at);
+        // The scheduler sees the same history as the reference's: only the
+        // due time of a return differs.
+        reference = fsrs::review(reference, fsrs::Grade(grades[i]), at);
+        fsrs::Card card = item.card;
+        QCOMPARE(item.returnsSameDay(), returns[i]);
+        QCOMPARE(card.due, returns[i] ? at + kAgainDelay : reference.due);
+        card.due = reference.due;
+        QCOMPARE(card, reference);
+        QCOMPARE(store.find(QStringLiteral("学"))->card, item.card);
+        // Due again ten minutes on: asked then, or at once when nothing
+        // else is due and it is that close; counted as again.
+        const StudyCounts c = store.counts(at, at - 3600);
+        QCOMPARE(c.again, returns[i] ? 1 : 0);
+        QCOMPARE(store.next(at, at - 3600).has_value(), returns[i]);
+        QCOMPARE(store.next(at + kAgainDelay, at - 3600).has_value(), returns[i]);
+    }
+}
+
+void TestStudyStore::reviewOrderAndLimits()
+{
+    const std::int64_t t0 = 1767254400;
+    const std::int64_t day = 86400;
+    StudyStore store(path());
+    store.add(itemsOf({"甲", "乙", "丙", "丁", "戊", "己"}), 100);
+    for (const char *t : {"甲", "乙", "丙"})
+        store.grade(QString::fromUtf8(t), fsrs::Grade::Good, t0 - 4 * day); // due t0 - day
+    const std::int64_t now = t0 + 60;
+    store.grade(QStringLiteral("甲"), fsrs::Grade::Again, t0);
+    StudyCounts c = store.counts(now, t0 - 3600);
+    QCOMPARE(c.again, 1);
+    QCOMPARE(c.dueReviews, 2);
+    QCOMPARE(c.newNow(), 3);
+    QCOMPARE(c.due(), 6);
+    QCOMPARE(dueLine(c), QStringLiteral("6 items, 6 due now (1 again, 2 reviews, 3 new of 20 a day)"));
+    // Due reviews first, then new items; the item failed at t0 after them.
+    QStringList order;
+    for (std::int64_t at = now; auto next = store.next(at, t0 - 3600); at += 30) {
+        order.append(next->text);
+        store.grade(next->text, fsrs::Grade::Good, at);
+    }
+    QCOMPARE(order, (QStringList{"乙", "丙", "丁", "戊", "己", "甲"}));
+
+    // The limits: out of range refused, nothing saved; then kept in the file.
+    QCOMPARE(errorOf([&] { store.saveSettings({kMaxNewPerDay + 1, 0}); }),
+             QStringLiteral("new items a day must be from 0 to 1000, not 1001"));
+    QVERIFY(errorOf([&] { store.saveSettings({5, -1}); }).startsWith(QStringLiteral("the review limit must be")));
+    QCOMPARE(StudyStore(path()).settings().newPerDay, kNewPerDay);
+    store.add(itemsOf({"庚", "辛", "壬"}), 100);
+    store.saveSettings({4, 2});
+    QCOMPARE(StudyStore(path()).settings().reviewLimit, 2);
+    // Three new items were introduced today: one more of four.
+    c = store.counts(t0 + 3600, t0 - 3600);
+    QCOMPARE(c.newNow(), 1);
+    // Weeks later: all six graded items due, two reviews allowed.
+    const std::int64_t later = t0 + 40 * day;
+    c = store.counts(later, later - 3600);
+    QCOMPARE(c.dueReviews, 6);
+    QCOMPARE(c.reviewsNow(), 2);
+    QCOMPARE(c.newNow(), 3);
+    QCOMPARE(dueLine(c), QStringLiteral("9 items, 5 due now (2 reviews of 2 a day, 3 new of 4 a day)"));
+    // A failed review is asked again beyond the limit, not counted in it.
+    store.grade(QStringLiteral("甲"), fsrs::Grade::Again, later);
+    store.grade(QStringLiteral("乙"), fsrs::Grade::Good, later);
+    c = store.counts(later + 60, later - 3600);
+    QCOMPARE(c.reviewedToday, 2);
+    QCOMPARE(c.reviewsNow(), 0);
+    QCOMPARE(c.again, 1);
+    QStringList rest;
+    for (std::int64_t at = later + 60; auto next = store.next(at, later - 3600); at += 30) {
+        rest.append(next->text);
+        store.grade(next->text, fsrs::Grade::Good, at);
+    }
+    QCOMPARE(rest, (QStringList{"庚", "辛", "壬", "甲"}));
+}
+
+void TestStudyStore::undoSteps_data()
+{
+    QTest::addColumn<Step>("step");
+    QTest::newRow("a grade") << Step::Grade;
+    QTest::newRow("a grade that brings it back today") << Step::GradeAgain;
+    QTest::newRow("an add") << Step::Add;
+    QTest::newRow("a remove of an item with reviews") << Step::Remove;
+    QTest::newRow("an import in several transactions") << Step::Import;
+}
+
+void TestStudyStore::undoSteps()
+{
+    QFETCH(Step, step);
+    const std::int64_t t0 = 1767254400;
+    StudyStore store(path());
+    store.add(itemsOf({"学", "中"}), 100);
+    store.grade(QStringLiteral("学"), fsrs::Grade::Good, t0);
+    store.grade(QStringLiteral("学"), fsrs::Grade::Again, t0 + 3 * 86400);
+    const QStringList before = snapshot(path());
+    QString described;
+    switch (step) {
+    case Step::Grade:
+        store.grade(QStringLiteral("学"), fsrs::Grade::Good, t0 + 3 * 86400 + 600);
+        described = QStringLiteral("the grade Good of 学");
+        break;
+    case Step::GradeAgain:
+        store.grade(QStringLiteral("中"), fsrs::Grade::Again, t0);
+        described = QStringLiteral("the grade Again of 中");
+        break;
+    case Step::Add:
+        store.add(itemsOf({"人", "学", "大"}), 200);
+        described = QStringLiteral("adding 人, 大");
+        break;
+    case Step::Remove:
+        store.remove({"学", "猫"});
+        described = QStringLiteral("removing 学");
+        break;
+    case Step::Import: {
+        const StudyStore::StepGroup group(store, QStringLiteral("import"), QStringLiteral("words.txt"));
+        addToStudy(store, numbered(QStringLiteral("w"), 25) + QStringList{"学"}, known, 200, 0, {}, 10);
+        described = QStringLiteral("the import of words.txt (25 items)");
+        break;
+    }
+    }
+    QVERIFY(snapshot(path()) != before);
+    // Taken back by another process, as `tavrel --study undo` does.
+    const std::optional<UndoneStep> undone = StudyStore(path()).undo();
+    QVERIFY(undone);
+    QCOMPARE(undone->description(), described);
+    QCOMPARE(snapshot(path()), before);
+    QCOMPARE(integrity(path()), QStringLiteral("ok"));
+    // Then the steps before it, one by one, back to an empty list; then
+    // nothing more.
+    QCOMPARE(store.undo(true)->description(), QStringLiteral("the grade Again of 学"));
+    QCOMPARE(store.find(QStringLiteral("学"))->card.reps, 1);
+    QCOMPARE(store.undo(true)->description(), QStringLiteral("the grade Good of 学"));
+    QVERIFY(store.find(QStringLiteral("学"))->isNew());
+    QCOMPARE(store.undo(true)->description(), QStringLiteral("adding 学, 中"));
+    QVERIFY(store.items().empty());
+    QVERIFY(!store.undo(true));
+    QVERIFY(!store.undo());
+    // A later change can be taken back as well.
+    store.add(itemsOf({"猫"}), 300);
+    QCOMPARE(store.undo()->texts, QStringList{"猫"});
+}
+
+void TestStudyStore::undoRefusedAfterAnOutsideChange()
+{
+    const std::int64_t t0 = 1767254400;
+    StudyStore window(path());
+    window.add(itemsOf({"学", "中"}), 100);
+    window.grade(QStringLiteral("学"), fsrs::Grade::Good, t0);
+    // Another process's step after it: this store's own undo is refused,
+    // the last step's undo is not.
+    StudyStore terminal(path());
+    terminal.grade(QStringLiteral("中"), fsrs::Grade::Good, t0);
+    QStringList before = snapshot(path());
+    QVERIFY(errorOf([&] { window.undo(true); }).contains(QStringLiteral("the study list has changed since the grade Good of 学")));
+    QCOMPARE(snapshot(path()), before);
+    QCOMPARE(terminal.undo(true)->texts, QStringList{"中"});
+    QCOMPARE(window.undo(true)->texts, QStringList{"学"});
+    // A change by hand, outside Tavrel: no undo applies any more.
+    window.grade(QStringLiteral("学"), fsrs::Grade::Hard, t0);
+    runSql(path(), {"UPDATE items SET english = 'changed' WHERE text = '中'"});
+    before = snapshot(path());
+    for (bool own : {true, false}) {
+        const QString message = errorOf([&] { window.undo(own); });
+        QVERIFY2(message.startsWith(path()) && message.contains(QStringLiteral("nothing was undone")), qPrintable(message));
+    }
+    QCOMPARE(snapshot(path()), before);
+}
+
+void TestStudyStore::migratesAVersion1List()
+{
+    QDir().mkpath(QFileInfo(path()).absolutePath());
+    runSql(path(), {"PRAGMA application_id = 1415673427",
+                    "CREATE TABLE items (id INTEGER PRIMARY KEY, text TEXT NOT NULL UNIQUE, pinyin TEXT NOT NULL,"
+                    " english TEXT NOT NULL, hsk INTEGER NOT NULL DEFAULT 0, added INTEGER NOT NULL, first_review INTEGER,"
+                    " state INTEGER NOT NULL DEFAULT 0, due INTEGER, stability REAL, difficulty REAL,"
+                    " scheduled_days INTEGER NOT NULL DEFAULT 0, reps INTEGER NOT NULL DEFAULT 0,"
+                    " lapses INTEGER NOT NULL DEFAULT 0, last_review INTEGER)",
+                    "CREATE INDEX items_due ON items (state, due)",
+                    "CREATE INDEX items_first_review ON items (first_review)",
+                    "INSERT INTO items VALUES (1, '学', 'xue2', 'to study', 1, 100, 1767254400, 1, 1767513600, 2.3065,"
+                    " 2.11810397, 3, 1, 0, 1767254400)",
+                    "INSERT INTO items (text, pinyin, english, added) VALUES ('中', 'zhong1', 'middle', 100)",
+                    "PRAGMA user_version = 1"});
+    const QStringList before = snapshot(path());
+    StudyStore store(path());
+    QCOMPARE(textsOf(store.items()), (QStringList{"学", "中"}));
+    QCOMPARE(snapshot(path()), before); // the items as they were
+    QCOMPARE(store.settings().newPerDay, kNewPerDay);
+    QVERIFY(!store.undo());
+    const StudyItem graded = store.grade(QStringLiteral("学"), fsrs::Grade::Good, 1767513600);
+    QCOMPARE(graded.card.reps, 2);
+    QCOMPARE(store.undo()->texts, QStringList{"学"});
+    QCOMPARE(snapshot(path()), before);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("version"));
+        db.setDatabaseName(path());
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("PRAGMA user_version")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 2);
+        q = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("version"));
 }
 
 void TestStudyStore::nothingCreatedByReading()

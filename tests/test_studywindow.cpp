@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QtTest>
@@ -58,6 +59,7 @@ private slots:
     void mainWindow();
     void review();
     void listControls();
+    void undoAndLimits();
     void importsAndExports();
     void refusedList();
 
@@ -201,7 +203,8 @@ void TestStudyWindow::review()
     QVERIFY(w);
     auto *table = w->findChild<QTableView *>(QStringLiteral("studyTable"));
     QCOMPARE(table->model()->rowCount(), 2);
-    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("lbStudySummary"))->text(), QStringLiteral("2 items, 2 due now"));
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("lbStudySummary"))->text(),
+             QStringLiteral("2 items, 2 due now (0 reviews, 2 new of 20 a day)"));
     auto *pages = w->findChild<QStackedWidget *>(QStringLiteral("studyPages"));
     auto *hanzi = w->findChild<QLabel *>(QStringLiteral("lbReviewHanzi"));
     auto *answer = w->findChild<QWidget *>(QStringLiteral("reviewAnswer"));
@@ -222,8 +225,9 @@ void TestStudyWindow::review()
     QVERIFY(answer->isVisible());
     QCOMPARE(pinyin->text(), QStringLiteral("xue2"));
     QVERIFY(w->findChild<QLabel *>(QStringLiteral("lbReviewEnglish"))->text().contains(QStringLiteral("to study")));
-    // Each grade says what it gives: 1, 2, 3 and 8 days for a new item.
-    const QStringList intervals{"Again\n1 day", "Hard\n2 days", "Good\n3 days", "Easy\n8 days"};
+    // Each grade says what it gives: for a new item Again and Hard bring it
+    // back in 10 minutes, Good and Easy give 3 and 8 days.
+    const QStringList intervals{"Again\n10 min", "Hard\n10 min", "Good\n3 days", "Easy\n8 days"};
     for (int g = 0; g < 4; ++g) {
         QCOMPARE(gradeButton(g)->text(), intervals[g]);
         QVERIFY(gradeButton(g)->isEnabled());
@@ -244,10 +248,23 @@ void TestStudyWindow::review()
     QCOMPARE(pinyin->text(), QStringLiteral("zhōng"));
     gradeButton(0)->click();
     QCOMPARE(m_form->studyList().store().find(QStringLiteral("中"))->card.scheduledDays, 1);
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("lbStudyStatus"))->text(), QStringLiteral("中: again in about 10 min."));
+
+    // Failed, it comes back in the same review, nothing else being due;
+    // Hard then ends it with the interval of that history.
+    QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("studyReviewPage"));
+    QCOMPARE(hanzi->text(), QStringLiteral("中"));
+    QTest::keyClick(w, Qt::Key_Space);
+    QCOMPARE(gradeButton(0)->text(), QStringLiteral("Again\n10 min"));
+    QCOMPARE(gradeButton(1)->text(), QStringLiteral("Hard\n2 days"));
+    QTest::keyClick(w, Qt::Key_2);
+    fsrs::Card zhong = fsrs::review(fsrs::Card{}, fsrs::Grade::Again, kNow);
+    zhong = fsrs::review(zhong, fsrs::Grade::Hard, kNow);
+    QCOMPARE(m_form->studyList().store().find(QStringLiteral("中"))->card, zhong);
 
     // Nothing more: back to the list, which shows the new due dates.
     QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("studyListPage"));
-    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("lbStudyStatus"))->text(), QStringLiteral("Nothing more is due now: 2 reviewed."));
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("lbStudyStatus"))->text(), QStringLiteral("Nothing more is due now: 3 reviewed."));
     QCOMPARE(table->model()->index(0, 0).data().toString(), QStringLiteral("中"));
     QVERIFY(!w->findChild<QPushButton *>(QStringLiteral("btStudyReview"))->isEnabled());
     QCOMPARE(m_form->btStudy->text(), QStringLiteral("Study"));
@@ -278,6 +295,80 @@ void TestStudyWindow::listControls()
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rowCenter(0));
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, rowCenter(0));
     QCOMPARE(gbDatabase[clampRow(dbIdx)].gbUCGlyph, QStringLiteral("人"));
+}
+
+void TestStudyWindow::undoAndLimits()
+{
+    start({"学", "中", "人"});
+    StudyWindow *w = openStudyWindow();
+    StudyStore &store = m_form->studyList().store();
+    auto *summary = w->findChild<QLabel *>(QStringLiteral("lbStudySummary"));
+    auto *status = w->findChild<QLabel *>(QStringLiteral("lbStudyStatus"));
+    auto *table = w->findChild<QTableView *>(QStringLiteral("studyTable"));
+    auto *hanzi = w->findChild<QLabel *>(QStringLiteral("lbReviewHanzi"));
+    auto undo = [w] { QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier); };
+
+    // The limits, typed into the panel and kept in the list.
+    w->findChild<QPushButton *>(QStringLiteral("btStudySettings"))->click();
+    auto *newPerDay = w->findChild<QSpinBox *>(QStringLiteral("studyNewPerDay"));
+    auto *reviewLimit = w->findChild<QSpinBox *>(QStringLiteral("studyReviewLimit"));
+    QVERIFY(newPerDay->isVisible());
+    QCOMPARE(newPerDay->value(), kNewPerDay);
+    QCOMPARE(reviewLimit->text(), QStringLiteral("no limit"));
+    auto type = [](QSpinBox *box, const char *value) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QLatin1String(value));
+        QTest::keyClick(box, Qt::Key_Return);
+    };
+    type(newPerDay, "2");
+    QCOMPARE(store.settings().newPerDay, 2);
+    QCOMPARE(summary->text(), QStringLiteral("3 items, 2 due now (0 reviews, 2 new of 2 a day)"));
+    type(reviewLimit, "50");
+    QCOMPARE(StudyStore(listPath()).settings().reviewLimit, 50);
+    QCOMPARE(summary->text(), QStringLiteral("3 items, 2 due now (0 reviews of 50 a day, 2 new of 2 a day)"));
+
+    // A grade taken back during the review: the item is asked again.
+    w->findChild<QPushButton *>(QStringLiteral("btStudyReview"))->click();
+    QCOMPARE(hanzi->text(), QStringLiteral("学"));
+    QTest::keyClick(w, Qt::Key_Space);
+    QTest::keyClick(w, Qt::Key_3);
+    QCOMPARE(hanzi->text(), QStringLiteral("中"));
+    undo();
+    QCOMPARE(status->text(), QStringLiteral("Took back the grade Good of 学."));
+    QCOMPARE(hanzi->text(), QStringLiteral("学"));
+    QVERIFY(store.find(QStringLiteral("学"))->isNew());
+    QTest::keyClick(w, Qt::Key_Escape);
+
+    // A remove and an import, taken back newest first.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(1, 0)).center());
+    w->findChild<QPushButton *>(QStringLiteral("btStudyRemove"))->click();
+    QCOMPARE(table->model()->rowCount(), 2);
+    w->findChild<QAction *>(QStringLiteral("actImportHsk3"))->trigger();
+    QCOMPARE(table->model()->rowCount(), 4);
+    undo();
+    QCOMPARE(status->text(), QStringLiteral("Took back the import of HSK 3 (2 items)."));
+    QCOMPARE(table->model()->rowCount(), 2);
+    w->findChild<QPushButton *>(QStringLiteral("btStudyUndo"))->click();
+    QCOMPARE(status->text(), QStringLiteral("Took back removing 中."));
+    QCOMPARE(table->model()->index(1, 0).data().toString(), QStringLiteral("中"));
+
+    // Changed by another process since: nothing is undone.
+    m_form->addToStudy(QStringLiteral("大")); // through the same list as the window
+    StudyList other(listPath());
+    QCOMPARE(other.add(QStringLiteral("猫")), QStringLiteral("猫 added to the study list"));
+    undo();
+    QVERIFY2(status->text().contains(QStringLiteral("has changed since adding 大")) &&
+                 status->text().contains(QStringLiteral("nothing was undone")),
+             qPrintable(status->text()));
+    QCOMPARE(int(store.items().size()), 5);
+    // Which that process can take back, and then this window its own.
+    QVERIFY(other.store().undo(true));
+    undo();
+    QCOMPARE(status->text(), QStringLiteral("Took back adding 大."));
+    QCOMPARE(table->model()->rowCount(), 3);
+    undo();
+    QCOMPARE(status->text(), QStringLiteral("Nothing to undo."));
 }
 
 void TestStudyWindow::importsAndExports()

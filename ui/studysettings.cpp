@@ -1,0 +1,75 @@
+#include "studysettings.h"
+
+#include "errors.h"
+#include "studylist.h"
+
+#include <QFormLayout>
+#include <QKeyEvent>
+#include <QSignalBlocker>
+#include <QSpinBox>
+
+StudySettingsPanel::StudySettingsPanel(StudyList &list, QWidget *parent)
+    : QWidget(parent)
+    , m_list(list)
+{
+    setObjectName(QStringLiteral("studySettingsPanel"));
+    m_newPerDay = new QSpinBox(this);
+    m_newPerDay->setObjectName(QStringLiteral("studyNewPerDay"));
+    m_newPerDay->setRange(0, kMaxNewPerDay);
+    m_newPerDay->setToolTip(QStringLiteral("How many items you see for the first time each day"));
+    m_reviewLimit = new QSpinBox(this);
+    m_reviewLimit->setObjectName(QStringLiteral("studyReviewLimit"));
+    m_reviewLimit->setRange(0, kMaxReviewLimit);
+    m_reviewLimit->setSpecialValueText(QStringLiteral("no limit"));
+    m_reviewLimit->setToolTip(QStringLiteral("At most this many reviews a day; the rest wait for the next day"));
+    // Saved when a value is settled, not at each digit typed.
+    for (QSpinBox *box : {m_newPerDay, m_reviewLimit}) {
+        box->setKeyboardTracking(false);
+        connect(box, &QSpinBox::valueChanged, this, &StudySettingsPanel::save);
+    }
+    auto *form = new QFormLayout(this);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->addRow(QStringLiteral("New items a day:"), m_newPerDay);
+    form->addRow(QStringLiteral("Reviews a day:"), m_reviewLimit);
+}
+
+void StudySettingsPanel::reload()
+{
+    StudySettings s;
+    try {
+        s = m_list.store().settings();
+    } catch (const DataError &e) {
+        emit said(e.message(), true);
+    }
+    const QSignalBlocker a(m_newPerDay), b(m_reviewLimit);
+    m_newPerDay->setValue(s.newPerDay);
+    m_reviewLimit->setValue(s.reviewLimit);
+}
+
+void StudySettingsPanel::save()
+{
+    StudySettings s;
+    s.newPerDay = m_newPerDay->value();
+    s.reviewLimit = m_reviewLimit->value();
+    try {
+        m_list.store().saveSettings(s);
+        emit said(QStringLiteral("%1 new items a day, %2.")
+                      .arg(s.newPerDay)
+                      .arg(s.reviewLimit > 0 ? QStringLiteral("at most %1 reviews a day").arg(s.reviewLimit)
+                                             : QStringLiteral("no review limit")),
+                  false);
+        m_list.notifyChanged();
+    } catch (const DataError &e) {
+        emit said(e.message(), true);
+        reload();
+    }
+}
+
+void StudySettingsPanel::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

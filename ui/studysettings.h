@@ -1,0 +1,30 @@
+// The study window's small panel of daily limits: new items a day and an
+// optional review limit, saved in the study list as they are changed.
+#pragma once
+
+#include <QWidget>
+
+class QSpinBox;
+class StudyList;
+
+class StudySettingsPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit StudySettingsPanel(StudyList &list, QWidget *parent = nullptr);
+
+    // Shows what the list holds.
+    void reload();
+
+signals:
+    void said(const QString &text, bool error);
+
+protected:
+    // Enter settles a value here: it does not start the window's review.
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void save();
+
+    StudyList &m_list;
+    QSpinBox *m_newPerDay, *m_reviewLimit;
+};
