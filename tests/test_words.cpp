@@ -390,7 +390,7 @@ void TestWords::everydayEntryFirst_data()
     row("好处 benefit", "多读书有很多好处", "好处", "hao3 chu5", "benefit");
     row("重点 key point", "这是本次改革的重点", "重点", "zhong4 dian3", "main point");
     row("故事 story", "这个故事让人感动", "故事", "gu4 shi5", "story");
-    // No HSK level: the characters' readings decide (禁 jin4 95%).
+    // No HSK level: the meanings decide (three against two).
     row("禁用 to ban", "管理员已禁用该账户", "禁用", "jin4 yong4", "to prohibit");
     // Rime's word weights of the readings (tiao2 far above diao4).
     row("下调 to lower", "银行下调了贷款利率", "下调", "xia4 tiao2", "to adjust downwards");
