@@ -2,6 +2,7 @@
 
 #include "cardtext.h"
 #include "cli_commands.h"
+#include "crossref.h"
 #include "errors.h"
 #include "loadtables.h"
 #include "paths.h"
@@ -231,7 +232,7 @@ int cliLookup(const QString &text, bool json, bool toneMarks, QTextStream &out, 
         QStringList blocks;
         if (const WordTable *table = wordTable())
             for (int e : words)
-                blocks.append(wordText(table->entry(e), toneMarks));
+                blocks.append(wordText(resolvedEntry(*table, e), toneMarks));
         for (int row : rows)
             blocks.append(cardText(row, toneMarks));
         out << blocks.join(u'\n');

@@ -2,6 +2,7 @@
 // window lists them.
 #include "cli_commands.h"
 
+#include "crossref.h"
 #include "pinyin.h"
 #include "resultline.h"
 #include "searches.h"
@@ -45,7 +46,7 @@ int cliSearch(const QString &mode, const QString &text, bool json, bool toneMark
         QJsonArray list;
         for (const SearchHit &hit : hits) {
             if (hit.isWord()) {
-                const WordEntry e = table->entry(hit.entry);
+                const WordEntry e = resolvedEntry(*table, hit.entry);
                 list.append(QJsonObject{{QStringLiteral("text"), e.simplified},
                                         {QStringLiteral("pinyin"), toneMarks ? ::toneMarks(e.pinyin) : e.pinyin},
                                         {QStringLiteral("english"), e.english()}});

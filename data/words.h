@@ -46,8 +46,8 @@ public:
 
     int size() const { return int(m_lines.size()); }
     // 0 <= index < size(); entries are sorted by simplified headword
-    // (code point order), the entries of one headword commonest reading
-    // first.
+    // (code point order), the entries of one headword the everyday one
+    // first (the order is the generator's: table/README.md).
     WordEntry entry(int index) const;
     QString simplifiedAt(int index) const;
     QString pinyinAt(int index) const;

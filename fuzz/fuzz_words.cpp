@@ -1,6 +1,8 @@
 // The word-table reader on arbitrary bytes. A table it refuses is refused
 // with a message naming it; a table it takes answers every lookup and
-// search within its bounds.
+// search within its bounds, and resolves its cross-references without
+// looping (pointers at each other, at themselves, at nothing).
+#include "crossref.h"
 #include "errors.h"
 #include "wordsearch.h"
 #include "words.h"
@@ -24,6 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(first <= i && i < last);
         FUZZ_CHECK(e.hsk >= 0 && e.hsk <= 6);
         FUZZ_CHECK(table.simplifiedAt(i) == e.simplified);
+        const QStringList resolved = resolvedSenses(table, i);
+        FUZZ_CHECK(resolved.size() == e.senses.size());
+        for (qsizetype s = 0; s < resolved.size(); ++s)
+            FUZZ_CHECK(resolved[s].startsWith(e.senses[s]));
         for (int k : pinyinWordEntries(table, e.pinyin))
             FUZZ_CHECK(k >= 0 && k < table.size());
         for (const QString &w : englishWords(e.english())) {

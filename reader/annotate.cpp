@@ -1,5 +1,6 @@
 #include "annotate.h"
 
+#include "crossref.h"
 #include "glyphlookup.h"
 #include "tables.h"
 #include "textinput.h"
@@ -69,7 +70,7 @@ std::vector<WordEntry> Annotator::entries(const QString &simplified) const
         return out;
     const auto [first, last] = m_words->find(simplified);
     for (int i = first; i < last; ++i)
-        out.push_back(m_words->entry(i));
+        out.push_back(resolvedEntry(*m_words, i));
     return out;
 }
 
@@ -113,7 +114,7 @@ Annotation Annotator::annotate(const QString &simplified) const
         return a;
     const int chosen = chosenEntry(simplified);
     if (chosen >= 0) {
-        const WordEntry e = m_words->entry(chosen);
+        const WordEntry e = resolvedEntry(*m_words, chosen);
         a.pinyin = e.pinyin;
         a.english = e.english();
         a.hsk = e.hsk;
@@ -129,7 +130,7 @@ Annotation Annotator::annotate(const QString &simplified) const
         Annotation p;
         const int i = chosenEntry(part);
         if (i >= 0) {
-            const WordEntry e = m_words->entry(i);
+            const WordEntry e = resolvedEntry(*m_words, i);
             p.pinyin = e.pinyin;
             p.english = e.senses.mid(0, 2).join(QStringLiteral("; "));
         } else if (hasHanzi(part)) {

@@ -54,8 +54,8 @@ public:
     // The annotation of a simplified word, not kept.
     Annotation annotate(const QString &simplified) const;
 
-    // The entries of a simplified word in the word table, commonest reading
-    // first; empty when it has none.
+    // The entries of a simplified word in the word table, the everyday one
+    // first, cross-references resolved; empty when it has none.
     std::vector<WordEntry> entries(const QString &simplified) const;
 
     // The listed words a word is read as: itself when listed, else its
@@ -63,8 +63,8 @@ public:
     QStringList parts(const QString &simplified) const;
 
 private:
-    // The entry shown for a listed word: the table's first, its commonest
-    // reading with common words before names; -1 for none.
+    // The entry shown for a listed word: the table's first, its everyday
+    // one; -1 for none.
     int chosenEntry(const QString &simplified) const;
     int add(const QString &simplified);
     Annotation fromDatabase(const QString &glyph) const;

@@ -1,6 +1,7 @@
 #include "cardtext.h"
 
 #include "contains_index.h"
+#include "crossref.h"
 #include "lookup_index.h"
 #include "pinyin.h"
 #include "radicals.h"
@@ -140,7 +141,7 @@ QByteArray cardsJson(const std::vector<int> &rows, const std::vector<int> &wordE
     QJsonArray all;
     if (const WordTable *table = wordTable())
         for (int e : wordEntries)
-            all.append(wordJson(table->entry(e), marks));
+            all.append(wordJson(resolvedEntry(*table, e), marks));
     for (int row : rows)
         all.append(cardJson(row, marks));
     return QJsonDocument(all).toJson(QJsonDocument::Indented);

@@ -1,5 +1,6 @@
 #include "resultline.h"
 
+#include "crossref.h"
 #include "frequency.h"
 #include "pinyin.h"
 #include "tables.h"
@@ -64,7 +65,7 @@ QString resultLine(int number, const SearchHit &hit, bool marks)
     const WordTable *table = wordTable();
     if (!table || hit.entry >= table->size())
         return line;
-    const WordEntry e = table->entry(hit.entry);
+    const WordEntry e = resolvedEntry(*table, hit.entry);
     for (const QString &part : {e.simplified, marks ? toneMarks(e.pinyin) : e.pinyin, cutAtWord(e.english(), kWordGlossLength)})
         if (!part.isEmpty())
             line.append(u' ').append(part);

@@ -1,6 +1,7 @@
 #include "lexicon.h"
 
 #include "cardtext.h"
+#include "crossref.h"
 #include "glyphlookup.h"
 #include "tables.h"
 #include "words.h"
@@ -63,7 +64,7 @@ std::optional<StudyItem> dictionaryItem(const QString &typed)
     const auto [first, last] = words->find(text);
     if (first >= last)
         return std::nullopt;
-    const WordEntry entry = words->entry(first); // the commonest reading
+    const WordEntry entry = resolvedEntry(*words, first); // the everyday entry
     StudyItem item;
     item.text = text;
     item.pinyin = entry.pinyin;

@@ -1,14 +1,20 @@
 // Words: the word table's reader and its checks, whole-word pinyin and
-// English searches on the real tables, the terminal's lists, and choosing
-// a word in the window.
+// English searches on the real tables, the terminal's lists, choosing
+// a word in the window, the everyday entry first, and cross-references.
+#include "annotate.h"
 #include "cli.h"
 #include "commandrun.h"
+#include "crossref.h"
 #include "errors.h"
 #include "fixtures.h"
 #include "form1.h"
+#include "lexicon.h"
 #include "memoview.h"
+#include "resultline.h"
 #include "searches.h"
+#include "segtables.h"
 #include "tables.h"
+#include "textinput.h"
 #include "wordsearch.h"
 #include "words.h"
 
@@ -75,6 +81,11 @@ private slots:
     void windowChoosesWord_data();
     void windowChoosesWord();
     void windowWithoutWordTable();
+    void everydayEntryFirst_data();
+    void everydayEntryFirst();
+    void crossReferences_data();
+    void crossReferences();
+    void crossReferencesShown();
 
 private:
     QString m_previous;
@@ -353,6 +364,158 @@ void TestWords::windowWithoutWordTable()
              qPrintable(form.StatusMsg->text()));
     QCOMPARE(messages, QStringList());
     TForm1::setMessageSink({});
+}
+
+// The entry a learner meets first leads its headword in the real table,
+// and every place that shows "the" entry of a word shows it: the reader,
+// the study list, the result lines.
+void TestWords::everydayEntryFirst_data()
+{
+    QTest::addColumn<QString>("text"); // a clause the reader cuts the word from
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("pinyin");
+    QTest::addColumn<QString>("english"); // a part of the first sense
+    auto row = [](const char *name, const char *text, const char *word, const char *pinyin, const char *english) {
+        QTest::newRow(name) << QString::fromUtf8(text) << QString::fromUtf8(word) << QString::fromUtf8(pinyin)
+                            << QString::fromUtf8(english);
+    };
+    // HSK: the list names the entry by its reading.
+    row("东西 thing", "桌子上的东西都被收走了", "东西", "dong1 xi5", "thing");
+    row("便宜 cheap", "这家超市的水果很便宜", "便宜", "pian2 yi5", "cheap");
+    row("告诉 to tell", "请你告诉大家会议改期了", "告诉", "gao4 su5", "to tell");
+    row("妻子 wife", "他的妻子是一名护士", "妻子", "qi1 zi5", "wife");
+    row("地方 place", "这个地方冬天很冷", "地方", "di4 fang5", "place");
+    row("结果 result", "比赛的结果明天公布", "结果", "jie2 guo3", "result");
+    row("大夫 doctor", "大夫让他多休息", "大夫", "dai4 fu5", "doctor");
+    row("好处 benefit", "多读书有很多好处", "好处", "hao3 chu5", "benefit");
+    row("重点 key point", "这是本次改革的重点", "重点", "zhong4 dian3", "main point");
+    row("故事 story", "这个故事让人感动", "故事", "gu4 shi5", "story");
+    // No HSK level: the meanings decide (three against two).
+    row("禁用 to ban", "管理员已禁用该账户", "禁用", "jin4 yong4", "to prohibit");
+    // Rime's word weights of the readings (tiao2 far above diao4).
+    row("下调 to lower", "银行下调了贷款利率", "下调", "xia4 tiao2", "to adjust downwards");
+    // A sense that is only a grammar note gives way, whatever the list says.
+    row("过去 the past", "过去的事情就让它过去吧", "过去", "guo4 qu4", "past");
+    // A single character keeps its main reading first.
+    row("还 still", "他还在公司加班", "还", "hai2", "still");
+}
+
+void TestWords::everydayEntryFirst()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, word);
+    QFETCH(QString, pinyin);
+    QFETCH(QString, english);
+    const WordTable *table = wordTable();
+    QVERIFY(table);
+    const auto [first, last] = table->find(word);
+    QVERIFY(first < last);
+    QCOMPARE(table->pinyinAt(first), pinyin);
+    QVERIFY2(table->entry(first).senses.value(0).contains(english), qPrintable(table->entry(first).english()));
+
+    const std::shared_ptr<const SegmentTables> tables = segmentTables();
+    QVERIFY2(tables, qPrintable(segmentTablesError()));
+    Annotator annotator(tables, table);
+    const ReadText read = readText(toCodePoints(text), annotator);
+    bool seen = false;
+    for (const ReadSegment &s : readSegments(read, annotator)) {
+        if (s.text != word)
+            continue;
+        seen = true;
+        QCOMPARE(s.annotation.pinyin, pinyin);
+        QVERIFY2(s.annotation.english.startsWith(english) || s.annotation.english.contains(english),
+                 qPrintable(s.annotation.english));
+    }
+    QVERIFY2(seen, "the reader does not cut the word from the clause");
+    const std::optional<StudyItem> item = dictionaryItem(word);
+    QVERIFY(item);
+    QCOMPARE(item->pinyin, pinyin);
+    QVERIFY(item->english.contains(english));
+    if (word.size() > 1)
+        QVERIFY2(resultLine(1, SearchHit{0, first}).contains(pinyin), qPrintable(resultLine(1, SearchHit{0, first})));
+}
+
+void TestWords::crossReferences_data()
+{
+    QTest::addColumn<QString>("headword");
+    QTest::addColumn<QString>("pinyin");
+    QTest::addColumn<QStringList>("senses");
+    QTest::newRow("erhua variant, by its reading")
+        << "一点儿" << "yi1 dian3 r5"
+        << QStringList{"erhua variant of 一點|一点[yi1 dian3]: a bit; a little; one point"};
+    QTest::newRow("the entry of the reading named") << "衖" << "hang2" << QStringList{"variant of 行[hang2]: row"};
+    QTest::newRow("no reading named: the first entry")
+        << "学子" << "xue2 zi3" << QStringList{"see 学生: student; schoolchild"};
+    QTest::newRow("through a chain") << "丙" << "bing3" << QStringList{"variant of 乙[yi3]: to learn; to study"};
+    QTest::newRow("two pointers") << "丁" << "ding1"
+                                  << QStringList{"see 学[xue2]: to learn; to study", "used in 行[xing2]: to walk; capable"};
+    QTest::newRow("a missing target") << "橘" << "ju2" << QStringList{"variant of 橘子[ju2 zi5]"};
+    QTest::newRow("a cycle") << "甲" << "jia3" << QStringList{"see 戊[wu4]"};
+    QTest::newRow("itself") << "己" << "ji3" << QStringList{"variant of 己[ji3]"};
+    QTest::newRow("a pointer beside a meaning")
+        << "丑" << "chou3" << QStringList{"clown", "see 学生[xue2 sheng5]"};
+    QTest::newRow("no hanzi named") << "咖" << "ka1" << QStringList{"used in transliteration"};
+    QTest::newRow("a meaning") << "学生" << "xue2 sheng5" << QStringList{"student", "schoolchild"};
+}
+
+// Pointers resolved on a small table: the reading named chooses the
+// entry, chains are followed, cycles and missing targets add nothing.
+void TestWords::crossReferences()
+{
+    QFETCH(QString, headword);
+    QFETCH(QString, pinyin);
+    QFETCH(QStringList, senses);
+    const WordTable t = WordTable::fromBytes(
+        wordTableBytes({word("一点", "一點", "yi1 dian3", 90, {"a bit; a little", "one point", "CL:個|个[ge4]"}),
+                        word("一点儿", "一點兒", "yi1 dian3 r5", 9, {"erhua variant of 一點|一点[yi1 dian3]"}),
+                        word("丁", "丁", "ding1", 1, {"see 学[xue2]", "used in 行[xing2]"}),
+                        word("丑", "醜", "chou3", 1, {"clown", "see 学生[xue2 sheng5]"}),
+                        word("丙", "丙", "bing3", 1, {"variant of 乙[yi3]"}),
+                        word("乙", "乙", "yi3", 1, {"see 学[xue2]"}),
+                        word("咖", "咖", "ka1", 1, {"used in transliteration"}),
+                        word("学", "學", "xue2", 800, {"to learn", "to study"}),
+                        word("学子", "學子", "xue2 zi3", 1, {"see 学生"}),
+                        word("学生", "學生", "xue2 sheng5", 900, {"student", "schoolchild"}),
+                        word("己", "己", "ji3", 1, {"variant of 己[ji3]"}),
+                        word("戊", "戊", "wu4", 1, {"see 甲[jia3]"}),
+                        word("橘", "橘", "ju2", 1, {"variant of 橘子[ju2 zi5]"}),
+                        word("甲", "甲", "jia3", 1, {"see 戊[wu4]"}),
+                        word("行", "行", "xing2", 700, {"to walk", "capable"}),
+                        word("行", "行", "hang2", 700, {"row", "CL:行[hang2]"}),
+                        word("衖", "衖", "hang2", 1, {"variant of 行[hang2]"})}),
+        QStringLiteral("words.dat"));
+    const auto [first, last] = t.find(headword);
+    int index = -1;
+    for (int e = first; e < last; ++e)
+        if (t.pinyinAt(e) == pinyin)
+            index = e;
+    QVERIFY(index >= 0);
+    QCOMPARE(resolvedSenses(t, index), senses);
+    const WordEntry e = resolvedEntry(t, index);
+    QCOMPARE(e.senses, senses);
+    QCOMPARE(e.pinyin, pinyin);
+}
+
+// The real table: the reader, the study list and the result lines show
+// what a pointer leads to.
+void TestWords::crossReferencesShown()
+{
+    const WordTable *table = wordTable();
+    QVERIFY(table);
+    const int e = table->find(u"一点儿").first;
+    QVERIFY(table->entry(e).english().startsWith(QStringLiteral("erhua variant of")));
+    const QString shown = resolvedEntry(*table, e).english();
+    QVERIFY2(shown.startsWith(QStringLiteral("erhua variant of 一點|一点[yi1 dian3]: ")) && shown.contains(QStringLiteral("a little")),
+             qPrintable(shown));
+    const std::shared_ptr<const SegmentTables> tables = segmentTables();
+    QVERIFY(tables);
+    Annotator annotator(tables, table);
+    QCOMPARE(annotator.annotate(QStringLiteral("一点儿")).english, shown);
+    QCOMPARE(annotator.entries(QStringLiteral("一点儿")).front().english(), shown);
+    QCOMPARE(dictionaryItem(QStringLiteral("一点儿"))->english, shown);
+    QVERIFY(resultLine(1, SearchHit{0, e}).contains(QStringLiteral(": a")));
+    const Run lookup = run({QStringLiteral("--lookup"), QStringLiteral("一点儿"), QStringLiteral("--json")});
+    QVERIFY2(lookup.out.contains(QStringLiteral("yi1 dian3]: ")), qPrintable(lookup.out.left(400)));
 }
 
 QTEST_MAIN(TestWords)

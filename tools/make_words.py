@@ -10,6 +10,7 @@ library only.
 """
 
 import hashlib
+import math
 import os
 import re
 import sqlite3
@@ -148,7 +149,189 @@ def frequencies(entries, weights, total):
     return out
 
 
-def words_table(entries, weights, total, main_reading, hsk_rows, is_xref):
+# ---------------------------------------------------------------- entry order
+
+def read_rime_dict(path):
+    """The body of a Rime dictionary (`TEXT TAB READING [TAB WEIGHT]` after
+    the `...` line): ({word: {reading: weight}}, {char: {reading: percent}}).
+    Words are texts of two or more characters, their weight 0 where the file
+    gives none; characters are kept only where the file gives a share
+    ("98%")."""
+    words, chars = {}, {}
+    body = False
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if line == "...":
+                body = True
+                continue
+            if not body or not line or line.startswith("#"):
+                continue
+            fields = line.split("\t")
+            if len(fields) < 2:
+                raise WordsError(f"{path}: odd line {line!r}")
+            text, reading = fields[0], fields[1]
+            weight = fields[2] if len(fields) > 2 else ""
+            if len(text) == 1:
+                if weight.endswith("%"):
+                    chars.setdefault(text, {})[reading] = float(weight[:-1])
+            else:
+                w = int(weight) if weight.isdigit() else 0
+                rs = words.setdefault(text, {})
+                rs[reading] = max(rs.get(reading, 0), w)
+    return words, chars
+
+
+# A sense that says where a word stands rather than what it means: archaic,
+# old, literary, a variant, a surname, or nothing but a note in parentheses
+# ("(verb suffix)").  An entry of such senses alone is the rare one.
+MARKED_SENSE = re.compile(
+    r"^(?:\((?:archaic|old|literary|classical|obsolete)\)"
+    r"|(?:old|archaic|ancient|obsolete) (?:variant|name|term|form|word|spelling|usage)\b"
+    r"|(?:[\w-]+ )*variant of |surname |\([^()]*\)$)", re.I)
+# Notes on the reading or the classifier, which are no meaning.
+NOTE_SENSE = re.compile(r"^(?:CL:|also pr\.|Taiwan pr\.|pr\. )")
+
+# Entries put first by hand, each with its reason.
+ENTRY_OVERRIDES = {
+    # The HSK list writes duo1 shao3 for the question word "how much?",
+    # which CC-CEDICT files under duo1 shao5.
+    "多少": "duo1 shao5",
+}
+
+
+def meaning_count(e, is_xref):
+    """The meanings an entry gives: the items of its senses ("; " between
+    items), less notes, pointers and marked senses; none for a name."""
+    if not e["pinyin"][:1].islower():
+        return 0
+    return sum(len(d.split("; ")) for d in e["defs"]
+               if not NOTE_SENSE.match(d) and not MARKED_SENSE.match(d)
+               and not is_xref({"defs": [d]}))
+
+
+def all_marked(e):
+    senses = [d for d in e["defs"] if not NOTE_SENSE.match(d)]
+    return bool(senses) and all(MARKED_SENSE.match(d) for d in senses)
+
+
+def neutral_variant(a, b):
+    """Readings that differ only where one has the neutral tone
+    (dong1 xi1, dong1 xi5)."""
+    sa, sb = a.split(), b.split()
+    return (a != b and len(sa) == len(sb) and
+            all(x == y or ((x[-1:] == "5" or y[-1:] == "5") and x[:-1] == y[:-1])
+                for x, y in zip(sa, sb)))
+
+
+def sandhi_free(text, reading):
+    """Rime's Terra Pinyin writes the tone changes of 一 and 不 (bu2 shi4);
+    CC-CEDICT does not: compare them without their tone."""
+    out = []
+    for c, syl in zip(text, reading.split()):
+        if c in "一不" and syl[:-1] in ("yi", "bu"):
+            syl = syl[:-1]
+        out.append(syl)
+    return " ".join(out)
+
+
+def char_share(chars, simp, trad, reading):
+    """How likely Terra Pinyin's shares of each character's readings make
+    this reading: a sum of logs over the characters that have shares (in
+    the traditional form, else the simplified one); a neutral tone counts as
+    the syllable's likeliest tone."""
+    syls = reading.split()
+    if len(syls) != len(simp) or len(trad) != len(simp):
+        return 0.0
+    score = 0.0
+    for s, t, syl in zip(simp, trad, syls):
+        shares = chars.get(t) or chars.get(s)
+        if not shares:
+            continue
+        if syl.endswith("5"):
+            same = [v for r, v in shares.items() if r[:-1] == syl[:-1]]
+            if not same:
+                continue
+            share = max(same)
+        else:
+            share = shares.get(syl, 0.0)
+        score += math.log((share + 0.5) / 100.5)
+    return score
+
+
+def order_entries(group, main, levels, is_xref, rime):
+    """The entries of one headword, the everyday one first, and the name of
+    the evidence that decided the first place ("" when CC-CEDICT's order
+    stands).  A single character's main reading leads; then meanings
+    before cross-references and before entries whose senses are all marked
+    (archaic, variant, surname, ...); common words before names; an entry
+    the HSK list names by its reading; the reading's weight in Rime's word
+    list; a reading Terra Pinyin lists for the word; Terra Pinyin's shares
+    of the characters' readings; more meanings; CC-CEDICT's order."""
+    terra_words, terra_chars, simp_words, form_weights = rime
+    simp = group[0]["simp"]
+    py = {id(e): table_pinyin(e["pinyin"]) for e in group}
+    common = [e for e in group if e["pinyin"][:1].islower()]
+
+    # An HSK reading is weak where the list writes a full tone and another
+    # entry of the word has the neutral tone there (the list's tones are
+    # unsure there: 多少 duo1 shao3, 大方 da4 fang1); such entries are then
+    # weighed alike and their meanings decide.
+    weak = set()
+    for e in common:
+        if id(e) in levels:
+            sibs = [o for o in common if neutral_variant(py[id(e)], py[id(o)])
+                    and py[id(o)].count("5") > py[id(e)].count("5")]
+            if sibs:
+                weak.update([id(e)] + [id(o) for o in sibs])
+
+    def hsk_tier(e):
+        if id(e) in weak:
+            return (1, 0)
+        if id(e) in levels:
+            return (0, levels[id(e)])
+        return (2, 0)
+
+    trad = group[0]["trad"]
+    listed_readings = {sandhi_free(trad, r) for r in terra_words.get(trad, {})}
+    any_listed = any(sandhi_free(trad, py[id(e)]) in listed_readings for e in group)
+    simp_weights = simp_words.get(simp, {})
+
+    def toneless_spaced(r):
+        return " ".join(s.rstrip("012345") for s in r.split())
+
+    override = ENTRY_OVERRIDES.get(simp)
+    tiers = ["override", "main", "xref", "marked", "name", "hsk", "word weight",
+             "written form", "terra word", "meanings", "terra characters", "hsk weak"]
+
+    def key(e):
+        r = py[id(e)]
+        return (0 if r == override else 1,
+                0 if len(simp) > 1 or r == main.get(simp) else 1,
+                1 if is_xref(e) else 0,
+                1 if all_marked(e) else 0,
+                0 if e["pinyin"][:1].islower() else 1,
+                hsk_tier(e),
+                -simp_weights.get(toneless_spaced(r), 0),
+                -form_weights.get(id(e), 0),
+                0 if not any_listed or sandhi_free(trad, r) in listed_readings else 1,
+                -meaning_count(e, is_xref),
+                0 if len(simp) == 1 else -round(char_share(terra_chars, simp, trad, r), 6),
+                0 if id(e) in levels else 1,
+                e["n"])
+
+    keyed = sorted((key(e), e) for e in group)
+    out = [e for _, e in keyed]
+    decided = ""
+    if out[0] is not min(group, key=lambda e: e["n"]) and len(keyed) > 1:
+        first, second = keyed[0][0], keyed[1][0]
+        # The first tier that tells the first entry from CC-CEDICT's first.
+        orig = next(k for k, e in keyed if e is min(group, key=lambda x: x["n"]))
+        decided = next((t for t, a, b in zip(tiers, first, orig) if a != b), "")
+    return out, decided
+
+
+def words_table(entries, weights, total, main_reading, hsk_rows, is_xref, rime):
     """The bytes of words.dat and figures for the report."""
     chosen = [e for e in entries if gb2312_writable(e["simp"])]
     for e in chosen:
@@ -162,17 +345,16 @@ def words_table(entries, weights, total, main_reading, hsk_rows, is_xref):
     freq = frequencies(chosen, weights, total)
     levels = hsk_levels(chosen, hsk_rows)
 
-    def order(e):
-        # Headwords in code point order; a character's main reading first,
-        # common words before names, meanings before cross-references.
-        py = table_pinyin(e["pinyin"])
-        return (e["simp"],
-                0 if py == main_reading.get(e["simp"]) else 1,
-                0 if e["pinyin"][:1].islower() else 1,
-                1 if is_xref(e) else 0,
-                e["n"])
-
-    chosen.sort(key=order)
+    groups = {}
+    for e in chosen:
+        groups.setdefault(e["simp"], []).append(e)
+    chosen, moved, decided_by = [], 0, {}
+    for simp in sorted(groups):
+        ordered, decided = order_entries(groups[simp], main_reading, levels, is_xref, rime)
+        if decided:
+            moved += 1
+            decided_by.setdefault(decided, []).append(simp)
+        chosen += ordered
     lines = []
     for e in chosen:
         lines.append("\t".join([e["simp"], e["trad"], table_pinyin(e["pinyin"]),
@@ -212,5 +394,6 @@ def words_table(entries, weights, total, main_reading, hsk_rows, is_xref):
     figures = {"entries": len(chosen), "headwords": len({e["simp"] for e in chosen}),
                "english_words": len(words), "postings": len(flat),
                "with_hsk": sum(1 for e in chosen if id(e) in levels),
+               "first_moved": moved, "first_decided_by": decided_by,
                "bytes": len(out)}
     return bytes(out), figures

@@ -2,6 +2,7 @@
 // the choose step, and showing a character given its glyph.
 #include "form1.h"
 
+#include "crossref.h"
 #include "glyphlookup.h"
 #include "lookup.h"
 #include "lookup_index.h"
@@ -283,7 +284,7 @@ void TForm1::putWordLinesFirst(const QString &word)
     if (const WordTable *table = wordTable()) {
         const auto [first, last] = table->find(word);
         for (int e = first; e < last; ++e) {
-            const WordEntry entry = table->entry(e);
+            const WordEntry entry = resolvedEntry(*table, e);
             auto own = order.begin();
             while (own != firstOther &&
                    (used[size_t(own - order.begin())] || !sameReading(lineReading(entryListWS[*own]), entry.pinyin)))
