@@ -10,6 +10,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
+#include <unordered_set>
 
 namespace {
 
@@ -194,7 +195,7 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     // A text alone is looked up; several are one text.
     const bool lookup = p.isSet(parser.lookup) || !rest.isEmpty();
     if (!rest.isEmpty() && commands > 0)
-        return bad(err, QStringLiteral("unexpected argument '%1'.").arg(rest[0]));
+        return bad(err, QStringLiteral("unexpected argument '%1'.").arg(shortened(rest[0])));
     if (json && !lookup && !p.isSet(parser.recognize) && !p.isSet(parser.read))
         return bad(err, QStringLiteral("--json goes with --lookup, --search, --recognize, --read or --study list."));
     if (marks && !lookup)
@@ -221,7 +222,18 @@ int cliLookup(const QString &text, bool json, bool toneMarks, QTextStream &out, 
         return bad(err, QStringLiteral("--lookup needs a text to look up."));
     if (!tablesLoaded(err))
         return 2;
-    const std::vector<int> rows = lookupRows(text);
+    // Each character's card once, in the order the text first has it, and
+    // no more than a page of them: a long text would print megabytes.
+    std::vector<int> rows;
+    std::unordered_set<int> seen;
+    for (int row : lookupRows(text))
+        if (seen.insert(row).second)
+            rows.push_back(row);
+    if (rows.size() > size_t(kMaxLookupCharacters)) {
+        err << "tavrel: --lookup shows the first " << kMaxLookupCharacters << " of the " << rows.size()
+            << " characters of the text; the others were not looked up\n";
+        rows.resize(size_t(kMaxLookupCharacters));
+    }
     // A word of the dictionary first, then the cards of its characters.
     const std::vector<int> words = wordEntriesOf(text);
     if (json) {
@@ -236,7 +248,7 @@ int cliLookup(const QString &text, bool json, bool toneMarks, QTextStream &out, 
         out << blocks.join(u'\n');
     }
     if (rows.empty() && words.empty()) {
-        err << "tavrel: no GB2312 character in \"" << text << "\"\n";
+        err << "tavrel: no GB2312 character in " << quoted(text) << '\n';
         return 1;
     }
     return 0;
