@@ -20,9 +20,10 @@ struct Parser {
     QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
                                QStringLiteral("Shows the version and the folders in use, and ends.")};
     QCommandLineOption lookup{QStringLiteral("lookup"),
-                              QStringLiteral("Prints the card and dictionary lines of each GB2312 character of TEXT "
-                                             "(a traditional form gives its simplified character); a TEXT that is one "
-                                             "dictionary word first prints the word's entry."),
+                              QStringLiteral("Prints the card and dictionary lines of each GB2312 character of TEXT, "
+                                             "each once and no more than %1 (a traditional form gives its simplified "
+                                             "character); a TEXT that is one dictionary word first prints the word's "
+                                             "entry.").arg(kMaxLookupCharacters),
                               QStringLiteral("TEXT")};
     QCommandLineOption json{QStringLiteral("json"), QStringLiteral("Prints the answer as one JSON array.")};
     QCommandLineOption search{QStringLiteral("search"),

@@ -125,7 +125,10 @@ class Records {
 public:
     Records(QStringView text, const QString &name) : m_text(text), m_name(name) {}
 
-    // The next record and the line it starts on; false at the end.
+    static constexpr qsizetype kFieldsKept = 8;
+
+    // The next record's first kFieldsKept fields and the line it starts on;
+    // false at the end.
     bool next(QStringList &fields, int &line)
     {
         fields.clear();
@@ -147,7 +150,12 @@ public:
             const QChar separator = physical.contains(u'\t') ? u'\t' : u',';
             m_pos += first;
             for (;;) {
-                fields.append(field(separator));
+                // The first few fields are all that is looked at; a line of
+                // a million commas holds no more than these.
+                if (fields.size() < kFieldsKept)
+                    fields.append(field(separator));
+                else
+                    field(separator);
                 if (m_pos >= n)
                     return true;
                 const QChar c = m_text[m_pos++];
