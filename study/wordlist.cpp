@@ -15,48 +15,39 @@ QString notImported(const QString &what)
     return what + QStringLiteral("; nothing was imported");
 }
 
-// The line (1-based) of the first line of `bytes` that `decodes` refuses;
+// Whether UTF-8, or with `gb` GB18030, reads the bytes whole. GB18030's
+// decoder writes U+FFFD for what it cannot read (which no real list holds)
+// rather than always saying so. A fresh decoder each time: resetState()
+// does not clear an error of the GB18030 one.
+bool readsWhole(bool gb, QByteArrayView bytes, QString *text = nullptr)
+{
+    QStringDecoder decoder = gb ? QStringDecoder("GB18030", QStringDecoder::Flag::Stateless)
+                                : QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    if (!decoder.isValid())
+        return false;
+    QString decoded = decoder(bytes);
+    if (decoder.hasError() || (gb && decoded.contains(QChar::ReplacementCharacter)))
+        return false;
+    if (text)
+        *text = std::move(decoded);
+    return true;
+}
+
+// The line (1-based) of the first line of `bytes` that is not read whole;
 // lines end at a LF byte, which no multi-byte sequence of UTF-8 or GB18030
 // holds.
-template <typename Decodes>
-int firstBadLine(QByteArrayView bytes, Decodes decodes)
+int firstBadLine(bool gb, QByteArrayView bytes)
 {
     int line = 1;
     for (qsizetype i = 0; i <= bytes.size(); ++line) {
         qsizetype end = bytes.indexOf('\n', i);
         if (end < 0)
             end = bytes.size();
-        if (!decodes(bytes.sliced(i, end - i)))
+        if (!readsWhole(gb, bytes.sliced(i, end - i)))
             break;
         i = end + 1;
     }
     return line;
-}
-
-bool isUtf8(QByteArrayView bytes, QString *text = nullptr)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString decoded = utf8(bytes);
-    if (utf8.hasError())
-        return false;
-    if (text)
-        *text = std::move(decoded);
-    return true;
-}
-
-// Strict GB18030: a byte that is no character makes it fail (the decoder
-// writes U+FFFD for it, which no real list holds).
-bool isGb18030(QByteArrayView bytes, QString *text = nullptr)
-{
-    QStringDecoder gb("GB18030", QStringDecoder::Flag::Stateless);
-    if (!gb.isValid())
-        return false;
-    QString decoded = gb(bytes);
-    if (gb.hasError() || decoded.contains(QChar(QChar::ReplacementCharacter)))
-        return false;
-    if (text)
-        *text = std::move(decoded);
-    return true;
 }
 
 // UTF-16 after its byte order mark; half of a surrogate pair alone or a
@@ -100,11 +91,11 @@ QString decode(const QByteArray &bytes, const QString &name)
     const bool bom = bytes.startsWith("\xEF\xBB\xBF");
     const QByteArrayView body = QByteArrayView(bytes).sliced(bom ? 3 : 0);
     QString text;
-    if (isUtf8(body, &text) || (!bom && isGb18030(body, &text)))
+    if (readsWhole(false, body, &text) || (!bom && readsWhole(true, body, &text)))
         return text;
     // The one that reads further before it goes wrong is the one meant.
-    const int utf8Line = firstBadLine(body, [](QByteArrayView l) { return isUtf8(l); });
-    const int gbLine = bom ? 0 : firstBadLine(body, [](QByteArrayView l) { return isGb18030(l); });
+    const int utf8Line = firstBadLine(false, body);
+    const int gbLine = bom ? 0 : firstBadLine(true, body);
     if (gbLine > utf8Line)
         throw DataError(lineMessage(name, gbLine, notImported(QStringLiteral("not GB18030 text (nor UTF-8)"))));
     throw DataError(lineMessage(name, utf8Line, notImported(QStringLiteral("not UTF-8 text"))));
