@@ -11,6 +11,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
+#include <unordered_set>
 
 namespace {
 
@@ -20,9 +21,10 @@ struct Parser {
     QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
                                QStringLiteral("Shows the version and the folders in use, and ends.")};
     QCommandLineOption lookup{QStringLiteral("lookup"),
-                              QStringLiteral("Prints the card and dictionary lines of each GB2312 character of TEXT "
-                                             "(a traditional form gives its simplified character); a TEXT that is one "
-                                             "dictionary word first prints the word's entry."),
+                              QStringLiteral("Prints the card and dictionary lines of each GB2312 character of TEXT, "
+                                             "each once and no more than %1 (a traditional form gives its simplified "
+                                             "character); a TEXT that is one dictionary word first prints the word's "
+                                             "entry.").arg(kMaxLookupCharacters),
                               QStringLiteral("TEXT")};
     QCommandLineOption json{QStringLiteral("json"), QStringLiteral("Prints the answer as one JSON array.")};
     QCommandLineOption search{QStringLiteral("search"),
@@ -196,7 +198,7 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     // A text alone is looked up; several are one text.
     const bool lookup = p.isSet(parser.lookup) || !rest.isEmpty();
     if (!rest.isEmpty() && commands > 0)
-        return bad(err, QStringLiteral("unexpected argument '%1'.").arg(rest[0]));
+        return bad(err, QStringLiteral("unexpected argument '%1'.").arg(shortened(rest[0])));
     if (json && !lookup && !p.isSet(parser.recognize) && !p.isSet(parser.read))
         return bad(err, QStringLiteral("--json goes with --lookup, --search, --recognize, --read or --study list."));
     if (marks && !lookup)
@@ -223,7 +225,18 @@ int cliLookup(const QString &text, bool json, bool toneMarks, QTextStream &out, 
         return bad(err, QStringLiteral("--lookup needs a text to look up."));
     if (!tablesLoaded(err))
         return 2;
-    const std::vector<int> rows = lookupRows(text);
+    // Each character's card once, in the order the text first has it, and
+    // no more than a page of them: a long text would print megabytes.
+    std::vector<int> rows;
+    std::unordered_set<int> seen;
+    for (int row : lookupRows(text))
+        if (seen.insert(row).second)
+            rows.push_back(row);
+    if (rows.size() > size_t(kMaxLookupCharacters)) {
+        err << "tavrel: --lookup shows the first " << kMaxLookupCharacters << " of the " << rows.size()
+            << " characters of the text; the others were not looked up\n";
+        rows.resize(size_t(kMaxLookupCharacters));
+    }
     // A word of the dictionary first, then the cards of its characters.
     const std::vector<int> words = wordEntriesOf(text);
     if (json) {
@@ -238,7 +251,7 @@ int cliLookup(const QString &text, bool json, bool toneMarks, QTextStream &out, 
         out << blocks.join(u'\n');
     }
     if (rows.empty() && words.empty()) {
-        err << "tavrel: no GB2312 character in \"" << text << "\"\n";
+        err << "tavrel: no GB2312 character in " << quoted(text) << '\n';
         return 1;
     }
     return 0;

@@ -19,5 +19,10 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
 // from; before anything reads it (the window's early loads).
 void useDataFolderOption(const QStringList &arguments);
 
-// --lookup: the card of each character of text, or one JSON array.
+// The most characters --lookup shows: the first of a longer text, said on
+// standard error.
+inline constexpr int kMaxLookupCharacters = 500;
+
+// --lookup: the card of each GB2312 character of text, each once in the
+// order of its first place, or one JSON array.
 int cliLookup(const QString &text, bool json, bool toneMarks, QTextStream &out, QTextStream &err);

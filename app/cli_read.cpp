@@ -14,8 +14,11 @@
 #include <QTextStream>
 #include <cstdio>
 #include <unistd.h>
-#include <string>
+#include <algorithm>
+#include <functional>
 #include <future>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -74,6 +77,119 @@ std::string escaped(const QString &text, bool json)
     return out;
 }
 
+// What --read prints, segment by segment, handed on in blocks of about
+// kBlock bytes: the output of a long text is many times its size, and is
+// never held whole.
+class ReadWriter {
+public:
+    static constexpr size_t kBlock = size_t(1) << 20;
+    using Sink = std::function<void(const std::string &block)>;
+
+    ReadWriter(const Annotator &annotator, bool json, Sink sink)
+        : m_annotator(annotator), m_json(json), m_sink(std::move(sink))
+    {
+        m_out.reserve(kBlock + (kBlock >> 2));
+        if (json)
+            m_out += '[';
+    }
+
+    // The segments of a part of the text that starts `offset` code points
+    // into it.
+    void add(const ReadText &read, size_t offset)
+    {
+        const std::u32string_view text = read.text;
+        for (size_t k = 0; k < read.segments.size(); ++k) {
+            const Segment &s = read.segments[k];
+            const int w = read.words[k];
+            if (w >= 0 && size_t(w) >= m_pinyin.size()) {
+                m_pinyin.resize(size_t(w) + 1);
+                m_english.resize(size_t(w) + 1);
+            }
+            // Each word's reading and meaning, escaped once.
+            if (w >= 0 && m_pinyin[size_t(w)].empty()) {
+                const Annotation &a = m_annotator.word(w).annotation;
+                m_pinyin[size_t(w)] = '"' + escaped(a.pinyin, m_json) + '"';
+                m_english[size_t(w)] = '"' + escaped(a.english, m_json) + '"';
+            }
+            if (m_json) {
+                m_out += m_first ? "{\"text\":\"" : ",\n{\"text\":\"";
+                appendEscaped(m_out, text.substr(s.start, s.length), true);
+                m_out += "\",\"start\":";
+                m_out += std::to_string(offset + s.start);
+                if (w >= 0) {
+                    m_out += ",\"pinyin\":";
+                    m_out += m_pinyin[size_t(w)];
+                    m_out += ",\"english\":";
+                    m_out += m_english[size_t(w)];
+                    m_out += '}';
+                } else {
+                    m_out += ",\"pinyin\":\"\",\"english\":\"\"}";
+                }
+            } else {
+                appendEscaped(m_out, text.substr(s.start, s.length), false);
+                m_out += '\t';
+                if (w >= 0) {
+                    const std::string &p = m_pinyin[size_t(w)], &e = m_english[size_t(w)];
+                    m_out.append(p, 1, p.size() - 2);
+                    m_out += '\t';
+                    m_out.append(e, 1, e.size() - 2);
+                } else {
+                    m_out += '\t';
+                }
+                m_out += '\n';
+            }
+            m_first = false;
+            if (m_out.size() >= kBlock) {
+                m_sink(m_out);
+                m_out.clear();
+            }
+        }
+    }
+
+    void finish()
+    {
+        if (m_json)
+            m_out += "]\n";
+        if (!m_out.empty())
+            m_sink(m_out);
+        m_out.clear();
+    }
+
+private:
+    const Annotator &m_annotator;
+    const bool m_json;
+    const Sink m_sink;
+    std::string m_out;
+    bool m_first = true;
+    std::vector<std::string> m_pinyin, m_english;
+};
+
+// Where a long text may be cut into parts that the segmenter cuts exactly
+// as it cuts the whole: after a line end that a non-blank follows, or
+// after a punctuation mark that is a segment of its own (never one of
+// "3.14", "C++", "AT&T"). The first such place at or after `from`, else
+// the end.
+size_t partEnd(std::u32string_view text, size_t from, const SegmentTables &tables)
+{
+    auto mark = [&](char32_t c) {
+        if (c >= 0xFF01 && c <= 0xFF5E)
+            c -= 0xFEE0; // full-width ASCII, as the segmenter reads it
+        else if (c >= 0x80)
+            c = tables.tsMap.simplified(c);
+        if (c < 0x80)
+            return std::u32string_view(U"!\"$'(),/:;<=>?@[\\]^`{|}~*").find(c) != std::u32string_view::npos;
+        return std::u32string_view(U"。、「」『』《》〈〉【】").find(c) != std::u32string_view::npos;
+    };
+    for (size_t p = std::max<size_t>(from, 1); p < text.size(); ++p)
+        if ((text[p - 1] == U'\n' && !QChar::isSpace(text[p])) || mark(text[p - 1]))
+            return p;
+    return text.size();
+}
+
+// The text cut, annotated and written part by part, each about kPart code
+// points: what is held at once stays small beside the text itself.
+constexpr size_t kPart = size_t(1) << 16;
+
 } // namespace
 
 std::string readOutput(const ReadText &read, const Annotator &annotator, bool json)
@@ -82,53 +198,9 @@ std::string readOutput(const ReadText &read, const Annotator &annotator, bool js
     // Pages reserved and never written cost nothing: room for long glosses.
     out.reserve(read.text.size() * 4 + read.segments.size() * (json ? 160 : 120) + 16);
     adviseHugePages(out.data(), out.capacity()); // megabytes: one fault for each 2 MB
-    // Each word's reading and meaning, escaped once.
-    std::vector<std::string> pinyin, english;
-    const std::u32string_view text = read.text;
-    if (json)
-        out += '[';
-    for (size_t k = 0; k < read.segments.size(); ++k) {
-        const Segment &s = read.segments[k];
-        const int w = read.words[k];
-        if (w >= 0 && size_t(w) >= pinyin.size()) {
-            pinyin.resize(size_t(w) + 1);
-            english.resize(size_t(w) + 1);
-        }
-        if (w >= 0 && pinyin[size_t(w)].empty()) {
-            const Annotation &a = annotator.word(w).annotation;
-            pinyin[size_t(w)] = '"' + escaped(a.pinyin, json) + '"';
-            english[size_t(w)] = '"' + escaped(a.english, json) + '"';
-        }
-        if (json) {
-            out += k ? ",\n{\"text\":\"" : "{\"text\":\"";
-            appendEscaped(out, text.substr(s.start, s.length), true);
-            out += "\",\"start\":";
-            out += std::to_string(s.start);
-            if (w >= 0) {
-                out += ",\"pinyin\":";
-                out += pinyin[size_t(w)];
-                out += ",\"english\":";
-                out += english[size_t(w)];
-                out += '}';
-            } else {
-                out += ",\"pinyin\":\"\",\"english\":\"\"}";
-            }
-        } else {
-            appendEscaped(out, text.substr(s.start, s.length), false);
-            out += '\t';
-            if (w >= 0) {
-                const std::string &p = pinyin[size_t(w)], &e = english[size_t(w)];
-                out.append(p, 1, p.size() - 2);
-                out += '\t';
-                out.append(e, 1, e.size() - 2);
-            } else {
-                out += '\t';
-            }
-            out += '\n';
-        }
-    }
-    if (json)
-        out += "]\n";
+    ReadWriter writer(annotator, json, [&out](const std::string &block) { out += block; });
+    writer.add(read, 0);
+    writer.finish();
     return out;
 }
 
@@ -155,7 +227,8 @@ int cliRead(const QString &file, bool json, QTextStream &out, QTextStream &err)
         err << "tavrel: " << segmentTablesError() << '\n';
         return 2;
     }
-    ReadText read = cutText(std::move(text), *tables);
+    size_t end = partEnd(text, kPart, *tables);
+    ReadText part = cutText(text.substr(0, end), *tables);
     const WordTable *wordList = words.get();
     if (!wordList)
         err << "tavrel: " << wordTableError() << "; words are glossed by their characters alone.\n";
@@ -167,17 +240,26 @@ int cliRead(const QString &file, bool json, QTextStream &out, QTextStream &err)
             err << "tavrel: " << e.message() << '\n';
         }
     });
-    annotateText(read, annotator);
-    const std::string bytes = readOutput(read, annotator, json);
-    // Straight to the terminal's file where there is one: the output of a
-    // long text is megabytes.
+    // Straight to the terminal's file where there is one.
     out.flush();
     auto *device = qobject_cast<QFile *>(out.device());
-    if (device && device->handle() == STDOUT_FILENO)
-        std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-    else if (out.device())
-        out.device()->write(bytes.data(), qint64(bytes.size()));
-    else
-        out << QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    ReadWriter writer(annotator, json, [&out, device](const std::string &block) {
+        if (device && device->handle() == STDOUT_FILENO)
+            std::fwrite(block.data(), 1, block.size(), stdout);
+        else if (out.device())
+            out.device()->write(block.data(), qint64(block.size()));
+        else
+            out << QString::fromUtf8(block.data(), qsizetype(block.size()));
+    });
+    for (size_t start = 0;;) {
+        annotateText(part, annotator);
+        writer.add(part, start);
+        start = end;
+        if (start >= text.size())
+            break;
+        end = partEnd(text, start + kPart, *tables);
+        part = cutText(text.substr(start, end - start), *tables);
+    }
+    writer.finish();
     return 0;
 }

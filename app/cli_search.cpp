@@ -3,6 +3,7 @@
 #include "cli_commands.h"
 
 #include "crossref.h"
+#include "errors.h"
 #include "pinyin.h"
 #include "resultline.h"
 #include "searches.h"
@@ -29,7 +30,7 @@ int cliSearch(const QString &mode, const QString &text, bool json, bool toneMark
     else if (m == u"radical")
         search = SearchMode::Radical;
     else {
-        err << "--search: unknown mode \"" << mode << "\" (pinyin, wubi, fourcorner, english or radical)\n";
+        err << "--search: unknown mode " << quoted(mode) << " (pinyin, wubi, fourcorner, english or radical)\n";
         return 2;
     }
     if (const QString problem = searchProblem(search, text); !problem.isEmpty()) {
@@ -65,6 +66,6 @@ int cliSearch(const QString &mode, const QString &text, bool json, bool toneMark
             out << resultLine(int(k + 1), hits[k], toneMarks) << '\n';
     }
     if (hits.empty())
-        err << "Nothing found for \"" << text << "\" in mode " << m << '\n';
+        err << "Nothing found for " << quoted(text) << " in mode " << m << '\n';
     return hits.empty() ? 1 : 0;
 }

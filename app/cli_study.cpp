@@ -132,7 +132,7 @@ int remove(const QStringList &texts, QTextStream &out, QTextStream &err)
         if (removed[size_t(i)]) {
             out << "removed " << given[i] << '\n';
         } else {
-            err << "tavrel: " << given[i] << " is not in the study list\n";
+            err << "tavrel: " << shortened(given[i]) << " is not in the study list\n";
             missing = true;
         }
     }
@@ -169,7 +169,7 @@ int grade(const QStringList &args, std::int64_t at, QTextStream &out, QTextStrea
         return bad(err, QStringLiteral("--study grade takes TEXT and one of again, hard, good and easy."));
     const std::optional<fsrs::Grade> g = gradeOf(args[1]);
     if (!g)
-        return bad(err, QStringLiteral("\"%1\" is not a grade: give again, hard, good or easy (or 1 to 4).").arg(args[1]));
+        return bad(err, QStringLiteral("%1 is not a grade: give again, hard, good or easy (or 1 to 4).").arg(quoted(args[1])));
     StudyStore store;
     const StudyItem item = store.grade(studyText(args[0]), *g, at);
     out << item.text << ": next review " << utcText(item.card.due) << " ("
@@ -228,6 +228,9 @@ int exportList(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     if (args.size() != 1)
         return bad(err, QStringLiteral("--study export takes one FILE ending in .tsv or .apkg."));
+    // The name is checked before the list is opened.
+    if (const QString problem = exportNameProblem(args[0]); !problem.isEmpty())
+        return failed(err, problem);
     StudyStore store;
     const std::vector<StudyItem> items = store.items();
     if (items.empty()) {
@@ -243,9 +246,17 @@ int importList(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     if (args.size() != 1)
         return bad(err, QStringLiteral("--study import takes one FILE, or hsk1 to hsk6."));
-    static const QRegularExpression hsk(QStringLiteral("^hsk([1-6])$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression hsk(QStringLiteral("^hsk ?([0-9]+)$"), QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = hsk.match(args[0]);
-    const int level = m.hasMatch() ? m.captured(1).toInt() : 0;
+    int level = m.hasMatch() ? m.captured(1).toInt() : 0;
+    if (level < 1 || level > 6) {
+        // hsk7 or hsk 0: a built-in list that does not exist, unless a file has the name.
+        if (m.hasMatch() && !QFileInfo::exists(args[0]))
+            return failed(err, QStringLiteral("%1 is not a file, nor one of the built-in lists hsk1 to hsk6 (HSK 2.0 "
+                                              "levels 1 to 6); nothing was imported")
+                                   .arg(quoted(args[0])));
+        level = 0;
+    }
     // The list is read before anything else, so that a bad file is said at once.
     const std::vector<ListedWord> words = level ? hskWords(level) : readWordList(args[0]);
     if (!tablesLoaded(err))
@@ -267,7 +278,11 @@ int importList(const QStringList &args, QTextStream &out, QTextStream &err)
             << ": " << unknownReason(t) << "; not added\n";
     out << "imported " << (level ? QStringLiteral("HSK %1").arg(level) : args[0]) << ": " << r.added.size()
         << " added, " << r.present.size() << " already in the study list, " << r.unknown.size()
-        << " not in the dictionary\n";
+        << " not in the dictionary";
+    if (!r.simplified.isEmpty())
+        out << "; " << r.simplified.size() << (r.simplified.size() == 1 ? " was" : " were")
+            << " written in traditional characters and taken as simplified";
+    out << '\n';
     return r.unknown.isEmpty() ? 0 : 1;
 }
 
@@ -281,9 +296,9 @@ int cliStudy(const QString &action, const QStringList &args, bool json, const QS
                                      QStringLiteral("grade"),  QStringLiteral("export"), QStringLiteral("import"),
                                      QStringLiteral("undo"),   QStringLiteral("set")};
     if (!actions.contains(a))
-        return bad(err, QStringLiteral("unknown --study action \"%1\" (add, remove, list, grade, undo, set, export or "
+        return bad(err, QStringLiteral("unknown --study action %1 (add, remove, list, grade, undo, set, export or "
                                        "import).")
-                            .arg(action));
+                            .arg(quoted(action)));
     if (json && a != u"list")
         return bad(err, QStringLiteral("--json goes with --study list."));
     if (!at.isNull() && a != u"grade")

@@ -20,5 +20,9 @@ private:
 // "<file> line <n>: <what>"
 QString lineMessage(const QString &path, int line, const QString &what);
 
-// A text from a file, in quotes, cut short where it is long.
+// A text from a file or the user, in quotes, cut short where it is long
+// (the first 40 characters, then how many there are), control characters
+// escaped: what every message quoting input shows of it.
 QString quoted(QStringView text);
+// The same without the quotes, for a message that names a text bare.
+QString shortened(QStringView text);

@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "readfile.h"
 
+#include <algorithm>
 #include <cstring>
 
 
@@ -11,22 +12,48 @@ QString lineMessage(const QString &path, int line, const QString &what)
     return QStringLiteral("%1 line %2: %3").arg(path).arg(line).arg(what);
 }
 
-QString quoted(QStringView text)
+namespace {
+
+constexpr qsizetype kShown = 40;
+
+// The first kShown characters (a surrogate pair kept whole), control
+// characters (a NUL, a line end) escaped so that a message stays one
+// readable line; whether the text was cut.
+QString shownPart(QStringView text, bool &cut)
 {
-    constexpr qsizetype kShown = 40;
-    // Control characters (a NUL, a line end) are shown escaped, so that the
-    // message stays one readable line.
-    QString out(u'"');
-    for (const QChar c : text.left(kShown)) {
+    qsizetype n = std::min(text.size(), kShown);
+    if (n < text.size() && n > 0 && text[n - 1].isHighSurrogate())
+        ++n;
+    cut = n < text.size();
+    QString out;
+    for (const QChar c : text.left(n)) {
         const char16_t u = c.unicode();
         if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0))
             out += QStringLiteral("\\x") + QString::number(uint(u), 16).toUpper().rightJustified(2, u'0');
         else
             out += c;
     }
-    if (text.size() <= kShown)
-        return out + u'"';
-    return out + QStringLiteral("...\" (%1 characters)").arg(text.size());
+    return out;
+}
+
+} // namespace
+
+QString quoted(QStringView text)
+{
+    bool cut = false;
+    const QString shown = QChar(u'"') + shownPart(text, cut);
+    if (!cut)
+        return shown + u'"';
+    return shown + QStringLiteral("...\" (%1 characters)").arg(text.size());
+}
+
+QString shortened(QStringView text)
+{
+    bool cut = false;
+    const QString shown = shownPart(text, cut);
+    if (!cut)
+        return shown;
+    return shown + QStringLiteral("... (%1 characters)").arg(text.size());
 }
 
 QString tooLong()

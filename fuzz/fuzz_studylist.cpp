@@ -1,5 +1,5 @@
 // The readers of word lists on arbitrary bytes: the user's lists (text, TSV,
-// CSV) and the HSK list. A list refused is refused with a message naming
+// CSV by RFC 4180, in UTF-8, UTF-16 or GB18030) and the HSK list. A list refused is refused with a message naming
 // it; a list taken gives each text once, trimmed, on lines in order.
 #include "errors.h"
 #include "wordlist.h"
@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(!w.text.isEmpty() && !seen.contains(w.text));
             FUZZ_CHECK(!w.text.front().isSpace() && !w.text.back().isSpace());
             FUZZ_CHECK(!w.text.contains(u'\t') && !w.text.contains(u'\n') && !w.text.contains(QChar(0)));
+            FUZZ_CHECK(!w.text.contains(u',') && !w.text.contains(u'、')); // a field's first word alone
             FUZZ_CHECK(w.line > line);
             seen.insert(w.text);
             line = w.line;

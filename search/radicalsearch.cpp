@@ -1,5 +1,6 @@
 #include "radicalsearch.h"
 
+#include "errors.h"
 #include "lookup_index.h"
 #include "radicals.h"
 #include "resultline.h"
@@ -51,7 +52,7 @@ RadicalQuery parseRadicalQuery(const QString &typed, const RadicalTable &table)
         const int n = i <= 3 ? QStringView(s).first(i).toInt() : 0;
         if (n < 1 || n > kRadicalCount) {
             q.problem = QStringLiteral("No radical %1: the Kangxi radicals are numbered 1 to %2.")
-                            .arg(s.first(i)).arg(kRadicalCount);
+                            .arg(shortened(s.first(i))).arg(kRadicalCount);
             return q;
         }
         q.radicals = {n};
@@ -63,7 +64,7 @@ RadicalQuery parseRadicalQuery(const QString &typed, const RadicalTable &table)
         i = form > 0xFFFF ? 2 : 1;
         q.radicals = table.spelledBy(form);
         if (q.radicals.empty()) {
-            q.problem = QStringLiteral("«%1» is not a radical: ").arg(s) + kExpected + u'.';
+            q.problem = QStringLiteral("«%1» is not a radical: ").arg(shortened(s)) + kExpected + u'.';
             return q;
         }
         separated = true; // 氵3 needs nothing between
@@ -84,7 +85,7 @@ RadicalQuery parseRadicalQuery(const QString &typed, const RadicalTable &table)
         number = isDigit(rest[k]);
     if (!number) {
         q.radicals.clear();
-        q.problem = QStringLiteral("«%1» is not a count of strokes: ").arg(rest) + kExpected + u'.';
+        q.problem = QStringLiteral("«%1» is not a count of strokes: ").arg(shortened(rest)) + kExpected + u'.';
         return q;
     }
     q.residual = rest.toInt();

@@ -287,18 +287,21 @@ QByteArray ankiPackage(const std::vector<StudyItem> &items, std::int64_t now)
                       {QStringLiteral("media"), QByteArray("{}")}});
 }
 
-void exportForAnki(const QString &path, const std::vector<StudyItem> &items, std::int64_t now)
+QString exportNameProblem(const QString &path)
 {
     const QString lower = path.toLower();
-    QByteArray bytes;
-    if (lower.endsWith(u".apkg"))
-        bytes = ankiPackage(items, now);
-    else if (lower.endsWith(u".tsv") || lower.endsWith(u".txt"))
-        bytes = ankiText(items);
-    else
-        throw DataError(QStringLiteral("%1: give a name ending in .tsv (Anki's text import) or .apkg (an Anki "
-                                       "package); nothing was written")
-                            .arg(path));
+    if (lower.endsWith(u".apkg") || lower.endsWith(u".tsv"))
+        return {};
+    return QStringLiteral("%1: give a name ending in .tsv (Anki's text import) or .apkg (an Anki package); nothing "
+                          "was written")
+        .arg(path);
+}
+
+void exportForAnki(const QString &path, const std::vector<StudyItem> &items, std::int64_t now)
+{
+    if (const QString problem = exportNameProblem(path); !problem.isEmpty())
+        throw DataError(problem);
+    const QByteArray bytes = path.toLower().endsWith(u".apkg") ? ankiPackage(items, now) : ankiText(items);
     checkWriteTarget(path);
     const QString why = saveWholeFile(path, bytes);
     if (!why.isEmpty())

@@ -21,7 +21,11 @@ QByteArray ankiText(const std::vector<StudyItem> &items);
 // Throws DataError when the collection cannot be built.
 QByteArray ankiPackage(const std::vector<StudyItem> &items, std::int64_t now);
 
-// Writes the one the name asks for (.tsv, .txt or .apkg) through a temporary
+// Why a file cannot take an export: its name ends in neither .tsv nor
+// .apkg (the message names them); empty when it can.
+QString exportNameProblem(const QString &path);
+
+// Writes the one the name asks for (.tsv or .apkg) through a temporary
 // file renamed over it: a failed export leaves no half-written file and the
 // earlier file whole. Throws DataError naming the file.
 void exportForAnki(const QString &path, const std::vector<StudyItem> &items, std::int64_t now);

@@ -2,9 +2,17 @@
 
 #include "cardtext.h"
 #include "crossref.h"
+#include "errors.h"
 #include "glyphlookup.h"
+#include "paths.h"
+#include "readfile.h"
+#include "segtables.h"
 #include "tables.h"
+#include "textinput.h"
 #include "words.h"
+
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -29,6 +37,41 @@ int hskLevel(const WordTable *words, const QString &text)
     return level;
 }
 
+// The reader's traditional-to-simplified map, read the first time a text
+// is not known as given, and again when the file changes; nullptr when it
+// cannot be read (texts are then taken as given).
+std::shared_ptr<const TsMap> tsMap()
+{
+    static std::mutex lock;
+    static QString key;
+    static std::shared_ptr<const TsMap> map;
+    const QString path = paths::dataFile(paths::tsMap);
+    const QString now = fileKey(path);
+    const std::lock_guard<std::mutex> guard(lock);
+    if (now != key) {
+        key = now;
+        map.reset();
+        try {
+            map = std::make_shared<const TsMap>(TsMap::read(path));
+        } catch (const DataError &) {
+        }
+    }
+    return map;
+}
+
+// A text with its traditional characters read as simplified ones, as the
+// reader reads them (學習 as 学习).
+QString simplifiedForm(const QString &text)
+{
+    const std::shared_ptr<const TsMap> map = tsMap();
+    if (!map)
+        return text;
+    std::u32string points = toCodePoints(text);
+    for (char32_t &c : points)
+        c = map->simplified(c);
+    return fromCodePoints(points);
+}
+
 } // namespace
 
 QString studyText(const QString &typed)
@@ -43,12 +86,14 @@ QString studyText(const QString &typed)
 
 std::optional<StudyItem> dictionaryItem(const QString &typed)
 {
-    const QString text = studyText(typed);
+    QString text = studyText(typed);
     if (text.isEmpty())
         return std::nullopt;
     const WordTable *words = wordTable();
     if (text.size() == 1) {
-        const int row = rowForGlyph(text);
+        int row = rowForGlyph(text);
+        if (row <= 0 && text[0].unicode() >= 0x80)
+            row = rowForGlyph(simplifiedForm(text));
         if (row <= 0)
             return std::nullopt;
         const gbDBrec &rec = gbDatabase[row];
@@ -61,10 +106,18 @@ std::optional<StudyItem> dictionaryItem(const QString &typed)
     }
     if (!words)
         return std::nullopt;
-    const auto [first, last] = words->find(text);
-    if (first >= last)
+    std::pair<int, int> found = words->find(text);
+    // A word in traditional characters: its simplified form.
+    if (found.first >= found.second) {
+        const QString simplified = simplifiedForm(text);
+        if (simplified == text)
+            return std::nullopt;
+        found = words->find(simplified);
+        text = simplified;
+    }
+    if (found.first >= found.second)
         return std::nullopt;
-    const WordEntry entry = resolvedEntry(*words, first); // the everyday entry
+    const WordEntry entry = resolvedEntry(*words, found.first); // the everyday entry
     StudyItem item;
     item.text = text;
     item.pinyin = entry.pinyin;
@@ -78,9 +131,11 @@ QString unknownReason(const QString &typed)
     const QString text = studyText(typed);
     if (text.isEmpty())
         return QStringLiteral("an empty text is not a word");
+    // A long text is cut: the message may quote a whole line of a file.
+    const QString shown = shortened(text);
     if (text.size() == 1)
-        return QStringLiteral("%1 is not one of the 6763 GB2312 characters").arg(text);
+        return QStringLiteral("%1 is not one of the 6763 GB2312 characters").arg(shown);
     if (!wordTable())
-        return QStringLiteral("%1 cannot be looked up: %2").arg(text, wordTableError());
-    return QStringLiteral("%1 is not in the dictionary").arg(text);
+        return QStringLiteral("%1 cannot be looked up: %2").arg(shown, wordTableError());
+    return QStringLiteral("%1 is not in the dictionary").arg(shown);
 }

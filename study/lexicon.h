@@ -15,7 +15,8 @@
 using Lexicon = std::function<std::optional<StudyItem>(const QString &text)>;
 
 // The loaded tables (gbDatabase, and wordTable() for words and HSK levels).
-// A traditional character gives its simplified one.
+// A traditional character or word that is not known as given is read as
+// the reader reads it, by table/tsmap.txt: 學習 gives 学习.
 std::optional<StudyItem> dictionaryItem(const QString &text);
 
 // Why the dictionary does not know a text, for the message.

@@ -26,6 +26,8 @@ AddReport addToStudy(StudyStore &store, const QStringList &texts, const Lexicon 
             report.unknown.append(text);
             continue;
         }
+        if (item->text != studyText(text))
+            report.simplified.append(studyText(text));
         if (seen.contains(item->text)) // 學 and 学 in one list
             continue;
         seen.insert(item->text);

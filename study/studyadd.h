@@ -12,6 +12,7 @@ struct AddReport {
     QStringList added;   // now in the list
     QStringList present; // were in it already
     QStringList unknown; // not known to the dictionary, not added (as given)
+    QStringList simplified; // given in traditional characters, added or present as simplified ones (as given)
 };
 
 // Adds in the order given, in transactions of up to `batch` items; after

@@ -1,5 +1,7 @@
 #include "studytime.h"
 
+#include "errors.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -92,15 +94,15 @@ std::optional<std::int64_t> failed(QString *error, const QString &why)
 
 std::optional<std::int64_t> parseStudyTime(QStringView text, QString *error)
 {
-    const QString shown = text.trimmed().left(40).toString();
+    const QString shown = quoted(text.trimmed());
     const QString expected = QStringLiteral(
-        "\"%1\" is not a time in ISO 8601 (for example 2026-01-05T08:00:00Z or 2026-01-05T09:00+01:00)").arg(shown);
+        "%1 is not a time in ISO 8601 (for example 2026-01-05T08:00:00Z or 2026-01-05T09:00+01:00)").arg(shown);
     Reader in(text.trimmed());
     int year, month, day, hour, minute, second = 0;
     if (!in.number(4, year) || !in.take(u'-') || !in.number(2, month) || !in.take(u'-') || !in.number(2, day))
         return failed(error, expected);
     if (!in.take(u'T') && !in.take(u't') && !in.take(u' '))
-        return failed(error, in.atEnd() ? QStringLiteral("\"%1\" has no time of day (2026-01-05T08:00Z)").arg(shown)
+        return failed(error, in.atEnd() ? QStringLiteral("%1 has no time of day (2026-01-05T08:00Z)").arg(shown)
                                         : expected);
     if (!in.number(2, hour) || !in.take(u':') || !in.number(2, minute))
         return failed(error, expected);
@@ -114,15 +116,15 @@ std::optional<std::int64_t> parseStudyTime(QStringView text, QString *error)
         }
     }
     if (year < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month))
-        return failed(error, QStringLiteral("\"%1\": there is no such date").arg(shown));
+        return failed(error, QStringLiteral("%1: there is no such date").arg(shown));
     if (hour > 23 || minute > 59 || second > 59)
-        return failed(error, QStringLiteral("\"%1\": there is no such time of day").arg(shown));
+        return failed(error, QStringLiteral("%1: there is no such time of day").arg(shown));
 
     const std::int64_t local = daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
     if (in.atEnd()) {
         const QDateTime t(QDate(year, month, day), QTime(hour, minute, second), Qt::LocalTime);
         if (!t.isValid())
-            return failed(error, QStringLiteral("\"%1\" is not a local time here").arg(shown));
+            return failed(error, QStringLiteral("%1 is not a local time here").arg(shown));
         return t.toSecsSinceEpoch();
     }
     if (in.take(u'Z') || in.take(u'z'))
@@ -139,7 +141,7 @@ std::optional<std::int64_t> parseStudyTime(QStringView text, QString *error)
             return failed(error, expected);
     }
     if (offsetHours > 18 || offsetMinutes > 59)
-        return failed(error, QStringLiteral("\"%1\": the offset from UTC is out of range").arg(shown));
+        return failed(error, QStringLiteral("%1: the offset from UTC is out of range").arg(shown));
     const std::int64_t offset = (offsetHours * 3600 + offsetMinutes * 60) * (sign == u'-' ? -1 : 1);
     return local - offset;
 }

@@ -19,14 +19,19 @@ struct ListedWord {
     int line = 0; // 1-based, for messages
 };
 
-// The first column of each line, blanks around it dropped, each text once
-// in the order of its first line. UTF-8 (a byte order mark is skipped) or
-// UTF-16 with its byte order mark. Columns end at a tab, else at a comma
-// (a CSV field in double quotes may hold commas and "" for a quote); a
-// column holding blanks gives its first word. Blank lines and lines
-// starting with # (comments, Anki's header lines) are passed over. Throws
-// DataError naming `name` and the line for text that is not UTF-8 or
-// UTF-16, a NUL, or an unclosed quote.
+// The first column of each record, blanks around it dropped, each text
+// once in the order of its first line. The text is read as the reader reads
+// a file: UTF-16 by its byte order mark, UTF-8 (a byte order mark is
+// skipped), else GB18030. Records are CSV or TSV by RFC 4180 (a field in
+// double quotes may hold separators, line ends and "" for a quote); a
+// record's columns end at a tab where its first line has one, else at a
+// comma. A column holding several words gives its first, ended by a blank
+// or a list separator (",", "，", "、", ";"): "学习 xue2 xi2", "手机, 电话".
+// Blank lines and lines starting with # (comments, Anki's header lines) are
+// passed over, and so is a first record that names the columns ("Hanzi",
+// "Word", "汉字,拼音"). Throws DataError naming `name` and the line for text
+// that is none of the encodings (a lone surrogate in UTF-16), a NUL, or a
+// quote left open.
 std::vector<ListedWord> parseWordList(const QByteArray &bytes, const QString &name);
 // The same from a file, which must be a regular file of at most
 // kMaxWordListSize bytes.

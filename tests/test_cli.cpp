@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringDecoder>
 #include <QtTest>
 
 namespace {
@@ -22,6 +23,10 @@ private slots:
     void lookup();
     void lookupWord();
     void lookupCard();
+    void lookupLongText_data();
+    void lookupLongText();
+    void longArgumentsCut_data();
+    void longArgumentsCut();
     void arguments_data();
     void arguments();
     void terminalOrWindow_data();
@@ -54,7 +59,8 @@ void TestCli::lookup_data()
     QTest::newRow("a word") << "中国" << 0 << QStringList{"中国", "中", "国"} << "";
     QTest::newRow("a word of two readings") << "地道" << 0 << QStringList{"地道", "地道", "地", "道"} << "";
     QTest::newRow("a word the dictionary lines lack") << " 制片厂 " << 0 << QStringList{"制片厂", "制", "片", "厂"} << "";
-    QTest::newRow("a character twice") << "仁仁" << 0 << QStringList{"仁", "仁"} << "";
+    QTest::newRow("a character twice: one card") << "仁仁" << 0 << QStringList{"仁"} << "";
+    QTest::newRow("each once, in first order") << "国中國国中" << 0 << QStringList{"国", "中"} << "";
     QTest::newRow("traditional characters") << "龍學習" << 0 << QStringList{"龙", "学", "习"} << "";
     QTest::newRow("among other text") << " a中, b😀国." << 0 << QStringList{"中", "国"} << "";
     QTest::newRow("no GB2312 character") << "abc 123 é 㐀 😀" << 1 << none << "no GB2312 character in \"abc 123";
@@ -157,6 +163,67 @@ void TestCli::lookupCard()
         if (l.startsWith(QStringLiteral("  ")) && l.contains(u'['))
             shownLines.append(l.mid(2));
     QCOMPARE(shownLines, lines);
+}
+
+// A long text gives each character's card once, and no more than
+// kMaxLookupCharacters of them, said on standard error.
+void TestCli::lookupLongText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("cards");
+    QTest::addColumn<QString>("error");
+    // 学 34,000 times: once took 20 s and 3.5 GB.
+    QTest::newRow("one character repeated") << QStringLiteral("学").repeated(34000) << 1 << "";
+    // The first 600 hanzi of GB2312, each twice.
+    QByteArray gb;
+    for (int i = 0; i < 600; ++i)
+        gb.append(char(0xB0 + i / 94)).append(char(0xA1 + i % 94));
+    const QString many = QStringDecoder("GB18030").decode(gb);
+    QTest::newRow("more characters than shown") << many + many << kMaxLookupCharacters
+                                                << QStringLiteral("tavrel: --lookup shows the first %1 of the 600 "
+                                                                  "characters of the text; the others were not looked up\n")
+                                                       .arg(kMaxLookupCharacters);
+}
+
+void TestCli::lookupLongText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, cards);
+    QFETCH(QString, error);
+    const Run json = run({QStringLiteral("--lookup"), text, QStringLiteral("--json")});
+    QCOMPARE(json.code, 0);
+    QCOMPARE(json.err, error);
+    const QJsonArray list = QJsonDocument::fromJson(json.out.toUtf8()).array();
+    QCOMPARE(list.size(), cards);
+    QCOMPARE(list.first()[QStringLiteral("char")].toString(), text.left(1));
+    const Run plain = run({QStringLiteral("--lookup"), text});
+    QCOMPARE(plain.err, error);
+    QCOMPARE(plain.out.count(QStringLiteral("  GB code      ")), cards);
+}
+
+// An error quotes no more than the start of a long argument, and says how
+// long it was.
+void TestCli::longArgumentsCut_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    const QString big = QStringLiteral("x").repeated(100000);
+    QTest::newRow("--lookup") << QStringList{"--lookup", big} << 1;
+    QTest::newRow("--search found nothing") << QStringList{"--search", "pinyin", big} << 1;
+    QTest::newRow("--search radical") << QStringList{"--search", "radical", big} << 2;
+    QTest::newRow("--search radical number") << QStringList{"--search", "radical", QStringLiteral("9").repeated(100000)}
+                                             << 2;
+    QTest::newRow("--search mode") << QStringList{"--search", big, "x"} << 2;
+    QTest::newRow("argument beside --lookup") << QStringList{"--lookup", "中", big} << 2;
+}
+
+void TestCli::longArgumentsCut()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    const Run r = run(arguments);
+    QCOMPARE(r.code, code);
+    QVERIFY2(r.err.size() < 300 && r.err.contains(QStringLiteral("(100000 characters)")), qPrintable(r.err));
 }
 
 void TestCli::arguments_data()

@@ -3,6 +3,7 @@
 // checks, tavrel --read, and the reader window driven offscreen.
 #include "annotate.h"
 #include "cli.h"
+#include "cli_commands.h"
 #include "commandrun.h"
 #include "errors.h"
 #include "fixtures.h"
@@ -68,6 +69,8 @@ private slots:
     void badTables_data();
     void badTables();
     void cliOutput();
+    void cliLongText_data();
+    void cliLongText();
     void cliBadInput_data();
     void cliBadInput();
     void windowClickShowsCard();
@@ -343,6 +346,39 @@ void TestReader::cliOutput()
     const Run none = run({QStringLiteral("--read"), empty.fileName(), QStringLiteral("--json")});
     QCOMPARE(none.code, 0);
     QCOMPARE(none.out, QStringLiteral("[]\n"));
+    QDir::setCurrent(previous);
+}
+
+// A long text is read and written part by part, cut only where the cut
+// changes nothing: the output is the whole text's, byte for byte.
+void TestReader::cliLongText_data()
+{
+    QTest::addColumn<QString>("text");
+    const QString prose = QString::fromUtf8("我去银行取钱，在路上行走。他长大了！\n  iPhone6 售价 3.14% 的 AT&T 與 C++\té文\r\n");
+    QTest::newRow("lines of prose") << prose.repeated(6000);
+    QTest::newRow("one line") << QString(prose).replace(u'\n', u' ').repeated(6000);
+    QTest::newRow("punctuation alone") << QStringLiteral("!").repeated(200000);
+    QTest::newRow("blank lines between") << QStringLiteral("学习\n\n \n").repeated(30000);
+    QTest::newRow("no place to cut") << QStringLiteral("学习").repeated(50000) + QStringLiteral("éa").repeated(40000);
+}
+
+void TestReader::cliLongText()
+{
+    QFETCH(QString, text);
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(QStringLiteral(TAVREL_SOURCE_DIR))); // its table/ holds the real data
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("long.txt"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) > 0);
+    f.close();
+    for (const bool json : {true, false}) {
+        const Run r = run(json ? QStringList{"--read", file, "--json"} : QStringList{"--read", file});
+        QCOMPARE(r.code, 0);
+        Annotator annotator(m_tables, m_words.get());
+        const ReadText whole = readText(toCodePoints(text), annotator);
+        QVERIFY(r.out == QString::fromStdString(readOutput(whole, annotator, json)));
+    }
     QDir::setCurrent(previous);
 }
 

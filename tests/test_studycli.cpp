@@ -32,7 +32,11 @@ private slots:
     void listAsJson();
     void exports();
     void importFile();
+    void importLists_data();
+    void importLists();
     void importHsk();
+    void builtInListsWhole();
+    void longArgumentsCut();
     void refusedList();
     void lockedList();
     void fullDisk();
@@ -210,9 +214,15 @@ void TestStudyCli::exports()
         QCOMPARE(r.out, QStringLiteral("wrote 2 items to %1\n").arg(file));
         QVERIFY(QFileInfo(file).size() > 0);
     }
-    const Run bad = run({"export", m_data->filePath(QStringLiteral("list.pdf"))});
-    QCOMPARE(bad.code, 2);
-    QVERIFY(bad.err.contains("give a name ending in .tsv"));
+    // Only the two kinds documented, .txt as well: it is refused before anything is written.
+    for (const QString name : {"list.pdf", "list.txt"}) {
+        const QString file = m_data->filePath(name);
+        const Run bad = run({"export", file});
+        QCOMPARE(bad.code, 2);
+        QVERIFY2(bad.err.contains(QStringLiteral("%1: give a name ending in .tsv (Anki's text import) or .apkg").arg(file)),
+                 qPrintable(bad.err));
+        QVERIFY(!QFileInfo::exists(file));
+    }
 }
 
 void TestStudyCli::importFile()
@@ -243,6 +253,49 @@ void TestStudyCli::importFile()
              qPrintable(broken.err));
 }
 
+// A list's encoding, its CSV quoting and header, traditional characters,
+// and the faults found: each with what the import prints.
+void TestStudyCli::importLists_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("out"); // %1: the file
+    QTest::addColumn<QString>("err"); // a part of it
+    QTest::newRow("traditional characters") << QByteArray("學習\n學\n中國\n學習\n") << 0
+        << "imported %1: 3 added, 0 already in the study list, 0 not in the dictionary; 3 were written in "
+           "traditional characters and taken as simplified\n" << "";
+    QTest::newRow("traditional and simplified of one word") << QByteArray("学习\n學習\n") << 0
+        << "imported %1: 1 added, 0 already in the study list, 0 not in the dictionary; 1 was written in "
+           "traditional characters and taken as simplified\n" << "";
+    QTest::newRow("GB18030") << QByteArray("\xD1\xA7\xCF\xB0\n\xD6\xD0\xB9\xFA\n") << 0
+        << "imported %1: 2 added, 0 already in the study list, 0 not in the dictionary\n" << "";
+    QTest::newRow("header and quoted separators") << QByteArray("汉字,拼音\n\"手机, 电话\",\"shou3 ji1, dian4 hua4\"\n") << 0
+        << "imported %1: 1 added, 0 already in the study list, 0 not in the dictionary\n" << "";
+    // A line of 1 MB that is no word: the message quotes its start.
+    QTest::newRow("1 MB unknown word (fuzz finding)") << QByteArray("学").repeated(349525) << 1
+        << "imported %1: 0 added, 0 already in the study list, 1 not in the dictionary\n"
+        << "line 1: " + QStringLiteral("学").repeated(40) + "... (349525 characters) is not in the dictionary; not added\n";
+    QTest::newRow("UTF-16 lone surrogate (fuzz finding)")
+        << QByteArray("\xFF\xFE\x66\x5B\x60\x4E\x0A\x00\x00\xD8\x0A\x00", 12) << 2 << ""
+        << "line 2: not UTF-16 text: half of a surrogate pair stands alone; nothing was imported\n";
+}
+
+void TestStudyCli::importLists()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, code);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    const QString file = m_data->filePath(QStringLiteral("words.csv"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    f.close();
+    const Run r = run({"import", file});
+    QCOMPARE(r.code, code);
+    QCOMPARE(r.out, out.isEmpty() ? out : out.arg(file));
+    QVERIFY2(err.isEmpty() ? r.err.isEmpty() : r.err.endsWith(err) && r.err.size() < 300, qPrintable(r.err));
+}
+
 void TestStudyCli::importHsk()
 {
     // The real tables, with an HSK list of a few lines beside them.
@@ -265,6 +318,34 @@ void TestStudyCli::importHsk()
     const Run missing = run({"import", "hsk1"});
     QCOMPARE(missing.code, 2);
     QVERIFY2(missing.err.contains("table/hsk.txt: cannot open the file"), qPrintable(missing.err));
+    const Run level7 = run({"import", "hsk7"});
+    QCOMPARE(level7.code, 2);
+    QVERIFY2(level7.err.contains("\"hsk7\" is not a file, nor one of the built-in lists hsk1 to hsk6"), qPrintable(level7.err));
+}
+
+// Every word of every built-in list is one the dictionary takes.
+void TestStudyCli::builtInListsWhole()
+{
+    int added = 0;
+    for (int level = 1; level <= 6; ++level) {
+        const Run r = run({"import", QStringLiteral("hsk%1").arg(level)});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.err, QString());
+        added += r.out.section(u' ', 3, 3).toInt();
+    }
+    QVERIFY2(added > 4900, qPrintable(QString::number(added)));
+}
+
+// An error quotes no more than the start of a long argument.
+void TestStudyCli::longArgumentsCut()
+{
+    const QString big = QStringLiteral("x").repeated(100000);
+    QCOMPARE(run({"add", "中"}).code, 0);
+    for (const QStringList &arguments : QList<QStringList>{{"add", big}, {"remove", big}, {"grade", "中", big}, {big}}) {
+        const Run r = run(arguments);
+        QVERIFY(r.code != 0);
+        QVERIFY2(r.err.size() < 300 && r.err.contains(QStringLiteral("(100000 characters)")), qPrintable(r.err));
+    }
 }
 
 void TestStudyCli::refusedList()

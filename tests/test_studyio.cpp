@@ -104,6 +104,39 @@ void TestStudyIo::wordLists_data()
     QTest::newRow("not UTF-8") << QByteArray("学\n中\xB9\xFA\n") << QStringList{} << "list.txt line 2: not UTF-8 text";
     QTest::newRow("a NUL") << QByteArray("学\n\0\n", 5) << QStringList{} << "list.txt line 2: holds a NUL";
     QTest::newRow("open quote") << QByteArray("学\n\"中国,zhong1\n") << QStringList{} << "list.txt line 2: the quote";
+    // RFC 4180: separators, line ends and doubled quotes inside quotes; a
+    // field of several words gives its first.
+    QTest::newRow("separator inside quotes") << QByteArray("\"手机, 电话\",x,y\n\"学习\"\t\"a\tb\"\n")
+                                             << QStringList{"手机", "学习"} << "";
+    QTest::newRow("line ends inside quotes") << QByteArray("学,\"one\n中国,two\",z\n\"人\r\n口\"\n猫\n")
+                                             << QStringList{"学", "人", "猫"} << "";
+    QTest::newRow("quote left open across lines") << QByteArray("学\n中,\"x\n国\n") << QStringList{}
+                                                  << "list.txt line 2: the quote in";
+    QTest::newRow("quote inside a field") << QByteArray("学\t5\" screen\n中\n") << QStringList{"学", "中"} << "";
+    QTest::newRow("list separators") << QByteArray("哪儿、哪里\n电话；手机\n") << QStringList{"哪儿", "电话"} << "";
+    // A first line naming the columns.
+    QTest::newRow("header Hanzi") << QByteArray("Hanzi,Pinyin,English\n学,xue2,to study\n") << QStringList{"学"} << "";
+    QTest::newRow("header in capitals after a comment") << QByteArray("# list\nWORD\tMEANING\n学\n")
+                                                        << QStringList{"学"} << "";
+    QTest::newRow("header 汉字 beside 拼音") << QByteArray("\xEF\xBB\xBF汉字,拼音\n学,xue2\n") << QStringList{"学"} << "";
+    QTest::newRow("汉字 alone is a word") << QByteArray("汉字\n学\n") << QStringList{"汉字", "学"} << "";
+    QTest::newRow("header only first") << QByteArray("学\nSimplified\n") << QStringList{"学", "Simplified"} << "";
+    // Encodings: as the reader reads a file, but strict.
+    QTest::newRow("GB18030") << QByteArray("\xD1\xA7\xCF\xB0,xue2\n\xD6\xD0\xB9\xFA\n") << QStringList{"学习", "中国"}
+                             << "";
+    QTest::newRow("GB18030 broken") << QByteArray("\xD1\xA7\n\xD6\xD0\n\xB9\n\xD6\xD0\n") << QStringList{}
+                                    << "list.txt line 3: not GB18030 text";
+    QTest::newRow("UTF-8 with BOM is not GB18030") << QByteArray("\xEF\xBB\xBF学\n\xD6\xD0\n") << QStringList{}
+                                                   << "list.txt line 2: not UTF-8 text";
+    QTest::newRow("UTF-16BE, a pair") << QByteArray("\xFE\xFF\x5B\x66\x00\x0A\xD8\x40\xDC\x00", 10)
+                                      << QStringList{"学", "\U00020000"} << "";
+    QTest::newRow("UTF-16 lone surrogate (fuzz finding)")
+        << QByteArray("\xFF\xFE\x66\x5B\x60\x4E\x0A\x00\x00\xD8\x0A\x00", 12) << QStringList{}
+        << "list.txt line 2: not UTF-16 text: half of a surrogate pair";
+    QTest::newRow("UTF-16 low surrogate first") << QByteArray("\xFF\xFE\x66\x5B\x0A\x00\x0A\x00\x00\xDC", 10)
+                                                << QStringList{} << "list.txt line 3: not UTF-16 text";
+    QTest::newRow("UTF-16 odd last byte") << QByteArray("\xFF\xFE\x66\x5B\x0A\x00\x2D", 7) << QStringList{}
+                                          << "list.txt line 2: not UTF-16 text: the file ends";
 }
 
 void TestStudyIo::wordLists()
@@ -193,6 +226,11 @@ void TestStudyIo::knownToTheDictionary_data()
     QTest::newRow("not GB2312") << "㐀" << "" << "" << "㐀 is not one of the 6763 GB2312 characters";
     QTest::newRow("Latin") << "x" << "" << "" << "x is not one of the 6763";
     QTest::newRow("nothing") << "  " << "" << "" << "an empty text";
+    QTest::newRow("traditional word") << "學習" << "学习" << "xue2 xi2" << "";
+    QTest::newRow("traditional word, own form first") << "乾坤" << "乾坤" << "qian2 kun1" << "";
+    QTest::newRow("long text, cut in the message") << QStringLiteral("学").repeated(349525) << "" << ""
+                                                   << QStringLiteral("学").repeated(40) +
+                                                          QStringLiteral("... (349525 characters) ");
 }
 
 void TestStudyIo::knownToTheDictionary()

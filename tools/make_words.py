@@ -72,14 +72,45 @@ def fetch_hsk(cache):
     return out
 
 
-def make_hsk_list(rows):
+def hsk_dictionary_word(word, pinyin, known):
+    """The word the dictionary takes for an HSK row, and its reading: the
+    word itself; an erhua form without its 儿 (纽扣儿 as 纽扣); a verb with
+    its object as the object (打篮球 as 篮球).  None for what has no such
+    word (啰唆, whose 啰 GB2312 lacks; the pattern …分之…)."""
+    if known(word):
+        return word, pinyin
+    syllables = pinyin.split()
+    aligned = len(syllables) == len(word)
+    if word.endswith("儿") and known(word[:-1]):
+        return word[:-1], " ".join(syllables[:len(word) - 1])
+    for start in range(1, len(word) - 1):
+        if known(word[start:]) and aligned:
+            return word[start:], " ".join(syllables[start:])
+    return None
+
+
+def make_hsk_list(rows, known=None):
     """hsk.txt: LEVEL TAB SIMPLIFIED TAB PINYIN, level 1 first, each level in
-    the list's order."""
-    lines = [f"{lv}\t{w}\t{p}\n" for lv, w, p in sorted(rows, key=lambda r: r[0])]
-    for ln in lines:
+    the list's order.  With known (is a text a word or character the
+    dictionary takes?), each row is written as the word the dictionary
+    takes (hsk_dictionary_word) or left out, and a word is listed once in a
+    level: so that every list imports whole.  Returns (bytes, the rows
+    changed as [(level, word, new word or None)])."""
+    changed, seen, out = [], set(), []
+    for lv, w, p in sorted(rows, key=lambda r: r[0]):
+        if known is not None:
+            mapped = hsk_dictionary_word(w, p, known)
+            if mapped != (w, p):
+                changed.append((lv, w, mapped[0] if mapped else None))
+            if mapped is None or (lv, mapped[0], mapped[1]) in seen:
+                continue
+            w, p = mapped
+        seen.add((lv, w, p))
+        out.append(f"{lv}\t{w}\t{p}\n")
+    for ln in out:
         if ln.count("\t") != 2:
             raise WordsError(f"HSK row holds a tab: {ln!r}")
-    return "".join(lines).encode("utf-8")
+    return "".join(out).encode("utf-8"), changed
 
 
 # ---------------------------------------------------------------- entries

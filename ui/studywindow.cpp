@@ -31,6 +31,8 @@ QString summary(const QString &what, const AddReport &r)
         s += QStringLiteral("; not in the dictionary, not added: %1%2")
                  .arg(shown.join(QStringLiteral(", ")), r.unknown.size() > shown.size() ? QStringLiteral(", …") : QString());
     }
+    if (!r.simplified.isEmpty())
+        s += QStringLiteral("; %1 in traditional characters, taken as simplified").arg(r.simplified.size());
     return s + u'.';
 }
 
