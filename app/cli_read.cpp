@@ -155,6 +155,8 @@ int cliRead(const QString &file, bool json, QTextStream &out, QTextStream &err)
         err << "tavrel: " << segmentTablesError() << '\n';
         return 2;
     }
+    if (const QString rules = readingRulesError(); !rules.isEmpty())
+        err << "tavrel: " << rules << '\n';
     ReadText read = cutText(std::move(text), *tables);
     const WordTable *wordList = words.get();
     if (!wordList)
