@@ -1,7 +1,6 @@
 #include "contextrules.h"
 
 #include "readingrules.h"
-#include "textinput.h"
 
 #include <array>
 
@@ -158,19 +157,22 @@ void applyReadingRules(ReadText &read, Annotator &annotator)
             units.push_back(after[1]);
         };
         place(parts);
+        // A joined word (the word itself, or a listed part of a word read by
+        // its parts) that a split rule names is read by its characters.
         bool changed = false;
-        if (parts.size() == 1) {
-            if (const std::vector<int> *split = rules.splitRules(word.toStdU32String())) {
-                for (int r : *split) {
-                    if (holds(rules.rules()[size_t(r)], units, 2, annotator)) {
-                        parts.clear();
-                        for (char32_t c : word.toStdU32String())
-                            parts.append(fromCodePoints(std::u32string_view(&c, 1)));
-                        place(parts);
-                        changed = true;
-                        break;
-                    }
-                }
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            const std::vector<int> *split = parts[i].size() > 1 ? rules.splitRules(parts[i].toStdU32String()) : nullptr;
+            if (!split)
+                continue;
+            for (int r : *split) {
+                if (!holds(rules.rules()[size_t(r)], units, size_t(2 + i), annotator))
+                    continue;
+                const QString joined = parts.takeAt(i);
+                for (qsizetype c = 0; c < joined.size(); ++c)
+                    parts.insert(i + c, joined.mid(c, 1));
+                place(parts);
+                changed = true;
+                break;
             }
         }
         std::vector<PartReading> readings;

@@ -97,6 +97,7 @@ void TestContextRules::readings_data()
     row("长大", "小树苗慢慢[长大]了", "zhang3 da4", "to grow");
     row("长 before 得", "你女儿[长得]真像你", "zhang3 de5", "");
     row("着 after a verb", "他们站在门口等[着]", "zhe5", "aspect");
+    row("为 after 设置", "把字体大小设置[为]十二号", "wei2", "as");
     row("端的 split", "请检查用户[端的]配置文件", "duan1 de5", "端");
     // Where no rule may fire.
     row("地上", "钥匙掉在[地上]了", "di4 shang5", "");
@@ -113,6 +114,7 @@ void TestContextRules::readings_data()
     row("只 only", "我[只]想睡觉", "zhi3", "only");
     row("很长", "这条河[很长]", "hen3 chang2", "");
     row("长 long", "这根绳子[太长]了", "tai4 chang2", "long");
+    row("为 for", "我[为]你高兴", "wei4", "for");
     row("不了 no thanks", "[不了]，谢谢你", "bu4 le5", "no thanks");
 }
 
