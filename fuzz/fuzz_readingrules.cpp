@@ -66,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     for (const ReadingRule &r : tables->rules.rules()) {
-        FUZZ_CHECK(!r.target.empty());
-        FUZZ_CHECK(r.kind == ReadingRule::Split || r.pinyin.count(u' ') + 1 == qsizetype(r.target.size()));
+        FUZZ_CHECK(!r.target.isEmpty());
+        FUZZ_CHECK(r.kind == ReadingRule::Split || r.pinyin.count(u' ') + 1 == r.target.size());
     }
     Annotator annotator(tables, &f.words);
     const std::u32string text = U"每一行认真地学习，跑得快。一行 行，地\n得";

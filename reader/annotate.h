@@ -77,9 +77,8 @@ public:
     // Whether the word's shown entry has a sense "to ...": a verb, as far
     // as the table says.
     bool isVerb(const QString &simplified) const;
-    // Per word index: 0 not yet looked at, 1 no reading rule names it or
-    // its parts, 2 one may (for contextrules.cpp).
-    std::vector<std::uint8_t> &ruleMarks() { return m_ruleMarks; }
+    // What the reading rules keep of the words met (contextrules.cpp).
+    std::shared_ptr<struct RuleCache> &ruleCache() { return m_ruleCache; }
 
 private:
     // The entry shown for a listed word: the table's first, its commonest
@@ -99,7 +98,7 @@ private:
     std::vector<std::int32_t> m_byNode; // word index by node of the word list, -1 not yet met
     std::unordered_map<std::u32string, int> m_other; // words that are no node
     std::unordered_map<QString, int> m_variants; // by the word and its parts' readings
-    std::vector<std::uint8_t> m_ruleMarks;
+    std::shared_ptr<struct RuleCache> m_ruleCache;
     mutable std::function<void()> m_loadDatabase;
 };
 

@@ -4,6 +4,12 @@
 
 #include <array>
 
+// Per word index, what the rules have found out about it.
+struct RuleCache {
+    std::vector<std::uint8_t> marks; // 0 not yet looked at, 1 no rule names it or a part, 2 one does
+    std::vector<QStringList> units;  // the word as rules see it: itself when listed, else its parts
+};
+
 namespace {
 
 // What stands next to a word, as a rule sees it.
@@ -24,44 +30,71 @@ bool isNumeral(const QString &w)
     return !w.isEmpty();
 }
 
-class Neighbours {
+class Words {
 public:
-    Neighbours(const ReadText &read, const Annotator &annotator) : m_read(read), m_annotator(annotator) {}
-
-    // The parts of a word index as rules see them: the word when listed.
-    QStringList units(int word) const
+    Words(const ReadText &read, const Annotator &annotator, RuleCache &cache)
+        : m_read(read), m_annotator(annotator), m_cache(cache)
     {
-        const ReadWord &w = m_annotator.word(word);
-        return w.annotation.listed ? QStringList{w.simplified} : m_annotator.parts(w.simplified);
+    }
+
+    const QStringList &units(int word)
+    {
+        if (size_t(word) >= m_cache.units.size())
+            m_cache.units.resize(size_t(word) + 1);
+        QStringList &u = m_cache.units[size_t(word)];
+        if (u.isEmpty()) {
+            const ReadWord &w = m_annotator.word(word);
+            u = w.annotation.listed ? QStringList{w.simplified} : m_annotator.parts(w.simplified);
+        }
+        return u;
+    }
+
+    // Whether a rule names the word of segment k or one of its parts.
+    bool named(size_t k, const ReadingRules &rules)
+    {
+        const int w = m_read.words[k];
+        if (size_t(w) >= m_cache.marks.size())
+            m_cache.marks.resize(size_t(w) + 1, 0);
+        std::uint8_t &mark = m_cache.marks[size_t(w)];
+        if (mark == 0) {
+            mark = 1;
+            const Segment &s = m_read.segments[k];
+            bool may = false;
+            for (char32_t c : std::u32string_view(m_read.simplified).substr(s.start, s.length))
+                may = may || rules.mayName(c);
+            if (may)
+                for (const QString &u : units(w))
+                    if (rules.readRules(u) || (u.size() > 1 && rules.splitRules(u)))
+                        mark = 2;
+        }
+        return mark == 2;
     }
 
     // The two units before segment k, nearest first, and the two after;
     // blanks within a line are passed over, and past a clause's end there
     // is only Edge.
-    std::array<Unit, 2> before(size_t k) const
+    std::array<Unit, 2> before(size_t k)
     {
         std::array<Unit, 2> out;
         int n = 0;
-        for (size_t j = k; j-- > 0 && n < 2;) {
+        for (size_t j = k; j-- > 0 && n < 2;)
             if (!take(j, out, n, true))
                 break;
-        }
         return out;
     }
-    std::array<Unit, 2> after(size_t k) const
+    std::array<Unit, 2> after(size_t k)
     {
         std::array<Unit, 2> out;
         int n = 0;
-        for (size_t j = k + 1; j < m_read.segments.size() && n < 2; ++j) {
+        for (size_t j = k + 1; j < m_read.segments.size() && n < 2; ++j)
             if (!take(j, out, n, false))
                 break;
-        }
         return out;
     }
 
 private:
     // Adds segment j's units to out; false at a clause's end.
-    bool take(size_t j, std::array<Unit, 2> &out, int &n, bool backwards) const
+    bool take(size_t j, std::array<Unit, 2> &out, int &n, bool backwards)
     {
         const Segment &s = m_read.segments[j];
         const std::u32string_view text = std::u32string_view(m_read.simplified).substr(s.start, s.length);
@@ -79,7 +112,9 @@ private:
         case SegmentKind::Word:
             break;
         }
-        const QStringList parts = m_read.words[j] >= 0 ? units(m_read.words[j]) : QStringList{};
+        if (m_read.words[j] < 0)
+            return true;
+        const QStringList &parts = units(m_read.words[j]);
         for (qsizetype i = 0; i < parts.size() && n < 2; ++i)
             out[size_t(n++)] = {Unit::Word, parts[backwards ? parts.size() - 1 - i : i]};
         return true;
@@ -87,6 +122,7 @@ private:
 
     const ReadText &m_read;
     const Annotator &m_annotator;
+    RuleCache &m_cache;
 };
 
 bool matches(const RuleCondition &c, const Unit &u, const Annotator &annotator)
@@ -102,8 +138,8 @@ bool matches(const RuleCondition &c, const Unit &u, const Annotator &annotator)
     case Unit::Other:
         break;
     case Unit::Word:
-        hit = c.anyWord || (c.compound && u.text.size() > 1) || (c.number && isNumeral(u.text)) || (!c.words.empty() && c.words.count(u.text.toStdU32String())) ||
-              (c.verb && annotator.isVerb(u.text));
+        hit = c.anyWord || (c.compound && u.text.size() > 1) || (c.number && isNumeral(u.text)) ||
+              c.words.count(u.text) || (c.verb && annotator.isVerb(u.text));
         break;
     }
     return hit != c.negated;
@@ -120,6 +156,17 @@ bool holds(const ReadingRule &rule, const std::vector<Unit> &units, size_t at, c
     return true;
 }
 
+// The first rule of `list` that holds at `at`; null for none.
+const ReadingRule *firstHolding(const ReadingRules &rules, const std::vector<int> *list, const std::vector<Unit> &units,
+                                size_t at, const Annotator &annotator)
+{
+    if (list)
+        for (int r : *list)
+            if (holds(rules.rules()[size_t(r)], units, at, annotator))
+                return &rules.rules()[size_t(r)];
+    return nullptr;
+}
+
 } // namespace
 
 void applyReadingRules(ReadText &read, Annotator &annotator)
@@ -127,71 +174,47 @@ void applyReadingRules(ReadText &read, Annotator &annotator)
     const ReadingRules &rules = annotator.tables().rules;
     if (rules.empty())
         return;
-    std::vector<std::uint8_t> &marks = annotator.ruleMarks();
-    const Neighbours neighbours(read, annotator);
+    if (!annotator.ruleCache())
+        annotator.ruleCache() = std::make_shared<RuleCache>();
+    Words words(read, annotator, *annotator.ruleCache());
+    std::vector<Unit> units;
     for (size_t k = 0; k < read.segments.size(); ++k) {
+        if (read.words[k] < 0 || !words.named(k, rules))
+            continue;
         const int w = read.words[k];
-        if (w < 0)
-            continue;
-        if (size_t(w) >= marks.size())
-            marks.resize(size_t(w) + 1, 0);
-        if (marks[size_t(w)] == 0) {
-            const Segment &s = read.segments[k];
-            marks[size_t(w)] = 1;
-            for (char32_t c : std::u32string_view(read.simplified).substr(s.start, s.length))
-                if (rules.mayName(c))
-                    marks[size_t(w)] = 2;
-        }
-        if (marks[size_t(w)] == 1)
-            continue;
-
-        const QString word = annotator.word(w).simplified;
-        QStringList parts = neighbours.units(w);
-        const std::array<Unit, 2> before = neighbours.before(k), after = neighbours.after(k);
-        std::vector<Unit> units{before[1], before[0]};
-        auto place = [&](const QStringList &middle) {
-            units.resize(2);
-            for (const QString &p : middle)
+        QStringList parts = words.units(w);
+        const std::array<Unit, 2> before = words.before(k), after = words.after(k);
+        auto place = [&] {
+            units.assign({before[1], before[0]});
+            for (const QString &p : parts)
                 units.push_back({Unit::Word, p});
             units.push_back(after[0]);
             units.push_back(after[1]);
         };
-        place(parts);
+        place();
         // A joined word (the word itself, or a listed part of a word read by
         // its parts) that a split rule names is read by its characters.
         bool changed = false;
         for (qsizetype i = 0; i < parts.size(); ++i) {
-            const std::vector<int> *split = parts[i].size() > 1 ? rules.splitRules(parts[i].toStdU32String()) : nullptr;
-            if (!split)
+            if (parts[i].size() < 2 || !firstHolding(rules, rules.splitRules(parts[i]), units, size_t(2 + i), annotator))
                 continue;
-            for (int r : *split) {
-                if (!holds(rules.rules()[size_t(r)], units, size_t(2 + i), annotator))
-                    continue;
-                const QString joined = parts.takeAt(i);
-                for (qsizetype c = 0; c < joined.size(); ++c)
-                    parts.insert(i + c, joined.mid(c, 1));
-                place(parts);
-                changed = true;
-                break;
-            }
+            const QString joined = parts.takeAt(i);
+            for (qsizetype c = 0; c < joined.size(); ++c)
+                parts.insert(i + c, joined.mid(c, 1));
+            place();
+            changed = true;
         }
         std::vector<PartReading> readings;
         for (qsizetype i = 0; i < parts.size(); ++i) {
             PartReading p{parts[i], {}, {}};
-            if (const std::vector<int> *named = rules.readRules(parts[i].toStdU32String())) {
-                for (int r : *named) {
-                    const ReadingRule &rule = rules.rules()[size_t(r)];
-                    if (holds(rule, units, size_t(2 + i), annotator)) {
-                        p.pinyin = rule.pinyin;
-                        p.sense = rule.sense;
-                        changed = true;
-                        break;
-                    }
-                }
+            if (const ReadingRule *rule = firstHolding(rules, rules.readRules(parts[i]), units, size_t(2 + i), annotator)) {
+                p.pinyin = rule->pinyin;
+                p.sense = rule->sense;
+                changed = true;
             }
             readings.push_back(std::move(p));
         }
         if (changed)
-            read.words[k] = annotator.variant(word, readings);
+            read.words[k] = annotator.variant(annotator.word(w).simplified, readings);
     }
 }

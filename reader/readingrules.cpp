@@ -26,12 +26,12 @@ bool isSyllable(const QString &s)
     return true;
 }
 
-bool isHanziWord(const std::u32string &w)
+bool isHanziWord(const QString &w)
 {
-    if (w.empty() || w.size() > kMaxTarget)
+    if (w.isEmpty() || w.size() > qsizetype(kMaxTarget))
         return false;
-    for (char32_t c : w)
-        if (c < 0x3400 || c > 0x9FFF)
+    for (QChar c : w)
+        if (c.unicode() < 0x3400 || c.unicode() > 0x9FFF)
             return false;
     return true;
 }
@@ -74,12 +74,11 @@ public:
 private:
     [[noreturn]] void fail(const QString &what) const { throw DataError(lineMessage(m_name, m_line, what)); }
 
-    std::u32string word(const QString &f) const
+    QString word(const QString &f) const
     {
-        const std::u32string w = f.toStdU32String();
-        if (!isHanziWord(w))
+        if (!isHanziWord(f))
             fail(QStringLiteral("%1 is not a word of 1 to %2 hanzi").arg(quoted(f)).arg(kMaxTarget));
-        return w;
+        return f;
     }
 
     void addClass(const QStringList &f)
@@ -117,7 +116,7 @@ private:
                 fail(QStringLiteral("the rule gives no reading"));
             r.pinyin = f[2];
             const QStringList syllables = r.pinyin.split(u'_');
-            if (syllables.size() != qsizetype(r.target.size()))
+            if (syllables.size() != r.target.size())
                 fail(QStringLiteral("%1 is not one syllable for each character of %2 (joined by _)")
                          .arg(quoted(r.pinyin), quoted(f[1])));
             for (const QString &s : syllables)
@@ -187,7 +186,7 @@ private:
 
     QString m_name;
     int m_line = 0;
-    std::unordered_map<QString, std::unordered_set<std::u32string>> m_classes;
+    std::unordered_map<QString, std::unordered_set<QString>> m_classes;
 };
 
 } // namespace
@@ -199,10 +198,10 @@ ReadingRules ReadingRules::fromBytes(QByteArrayView bytes, const QString &name)
     for (int i = 0; i < int(out.m_rules.size()); ++i) {
         const ReadingRule &r = out.m_rules[size_t(i)];
         (r.kind == ReadingRule::Read ? out.m_read : out.m_split)[r.target].push_back(i);
-        for (char32_t c : r.target) {
-            if (c >= out.m_chars.size())
-                out.m_chars.resize(c + 1);
-            out.m_chars[c] = true;
+        for (QChar c : r.target) {
+            if (c.unicode() >= out.m_chars.size())
+                out.m_chars.resize(c.unicode() + 1);
+            out.m_chars[c.unicode()] = true;
         }
     }
     return out;

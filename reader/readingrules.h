@@ -7,8 +7,8 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QHashFunctions>
 #include <QString>
-#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -27,7 +27,7 @@ struct RuleCondition {
     bool negated = false;
     // Any of these: listed words (classes expanded), or the built-in
     // classes below.
-    std::unordered_set<std::u32string> words;
+    std::unordered_set<QString> words;
     bool edge = false;   // "." : no word, at a clause's start or end
     bool number = false; // {number}: digits, or numeral characters (第 before them allowed)
     bool verb = false;   // {verb}: a word whose shown entry has a sense "to ..."
@@ -38,7 +38,7 @@ struct RuleCondition {
 struct ReadingRule {
     enum Kind : std::uint8_t { Read, Split };
     Kind kind = Read;
-    std::u32string target;
+    QString target; // hanzi of the Basic Multilingual Plane
     QString pinyin; // Read: the reading, as the word table writes it
     QString sense;  // Read: a word of the sense to show first; "" for the entry's order
     std::vector<RuleCondition> conditions; // all must hold
@@ -54,17 +54,17 @@ public:
     bool empty() const { return m_rules.empty(); }
     const std::vector<ReadingRule> &rules() const { return m_rules; }
     // The rules for a word or character, in the file's order; null for none.
-    const std::vector<int> *readRules(std::u32string_view target) const { return find(m_read, target); }
-    const std::vector<int> *splitRules(std::u32string_view target) const { return find(m_split, target); }
+    const std::vector<int> *readRules(const QString &target) const { return find(m_read, target); }
+    const std::vector<int> *splitRules(const QString &target) const { return find(m_split, target); }
     // Whether a character is in any rule's word: a word without one needs
     // no closer look.
     bool mayName(char32_t c) const { return c < m_chars.size() && m_chars[c]; }
 
 private:
-    using Index = std::unordered_map<std::u32string, std::vector<int>>;
-    static const std::vector<int> *find(const Index &index, std::u32string_view target)
+    using Index = std::unordered_map<QString, std::vector<int>>;
+    static const std::vector<int> *find(const Index &index, const QString &target)
     {
-        const auto it = index.find(std::u32string(target));
+        const auto it = index.find(target);
         return it == index.end() ? nullptr : &it->second;
     }
 
