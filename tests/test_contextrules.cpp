@@ -80,6 +80,7 @@ void TestContextRules::readings_data()
     row("得 complement", "那辆车[开得]很慢", "kai1 de5", "structural particle");
     row("得 joined", "这孩子[跑得快]，谁也追不上", "pao3 de5 kuai4", "得 structural particle");
     row("得 must", "天快黑了，我[得]回家了", "dei3", "to have to");
+    row("得 must after 就", "想考好成绩，就[得]多做练习", "dei3", "to have to");
     row("不了 after a verb", "这么多饭我一个人吃[不了]", "bu4 liao3", "unable");
     row("V不了 joined", "这件事他[做不了]主", "zuo4 bu4 liao3", "");
     row("V得了", "这么重的箱子你搬[得]了吗", "de5", "");
