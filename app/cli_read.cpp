@@ -227,6 +227,8 @@ int cliRead(const QString &file, bool json, QTextStream &out, QTextStream &err)
         err << "tavrel: " << segmentTablesError() << '\n';
         return 2;
     }
+    if (const QString rules = readingRulesError(); !rules.isEmpty())
+        err << "tavrel: " << rules << '\n';
     size_t end = partEnd(text, kPart, *tables);
     ReadText part = cutText(text.substr(0, end), *tables);
     const WordTable *wordList = words.get();

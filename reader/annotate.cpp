@@ -1,6 +1,7 @@
 #include "annotate.h"
 
 #include "crossref.h"
+#include "contextrules.h"
 #include "glyphlookup.h"
 #include "tables.h"
 #include "textinput.h"
@@ -107,6 +108,93 @@ QStringList Annotator::parts(const QString &simplified) const
     return out;
 }
 
+namespace {
+
+// Whether `word` stands in `text` as a whole word (no letter either side).
+bool holdsWord(const QString &text, const QString &word)
+{
+    for (qsizetype at = text.indexOf(word); at >= 0; at = text.indexOf(word, at + 1)) {
+        const qsizetype end = at + word.size();
+        if ((at == 0 || !text[at - 1].isLetter()) && (end == text.size() || !text[end].isLetter()))
+            return true;
+    }
+    return false;
+}
+
+// The senses with the first that holds `sense` moved to the front.
+QStringList sensesFirst(QStringList senses, const QString &sense)
+{
+    if (sense.isEmpty())
+        return senses;
+    for (qsizetype i = 0; i < senses.size(); ++i) {
+        if (holdsWord(senses[i], sense)) {
+            senses.move(i, 0);
+            break;
+        }
+    }
+    return senses;
+}
+
+} // namespace
+
+// The entry of the word with the reading asked for (its first entry when
+// none has it, the reading still the one asked for).
+Annotation Annotator::entryAnnotation(const QString &simplified, const PartReading &reading) const
+{
+    Annotation a;
+    // Of the entries with the reading, the one with the sense; else the
+    // first with the reading, else the first with the sense.
+    const auto [first, last] = m_words ? m_words->find(simplified) : std::pair<int, int>(0, 0);
+    int chosen = -1, withReading = -1, withSense = -1;
+    for (int i = first; i < last && chosen < 0; ++i) {
+        const bool reads = m_words->pinyinAt(i) == reading.pinyin;
+        bool means = false;
+        if (!reading.sense.isEmpty() && (reads || withSense < 0))
+            for (const QString &sense : m_words->entry(i).senses)
+                means = means || holdsWord(sense, reading.sense);
+        if (reads && (means || reading.sense.isEmpty()))
+            chosen = i;
+        if (reads && withReading < 0)
+            withReading = i;
+        if (means && withSense < 0)
+            withSense = i;
+    }
+    if (chosen < 0)
+        chosen = withReading >= 0 ? withReading : withSense >= 0 ? withSense : first < last ? first : -1;
+    if (chosen < 0) {
+        a = simplified.size() == 1 ? fromDatabase(simplified) : Annotation{};
+    } else {
+        const WordEntry e = resolvedEntry(*m_words, chosen);
+        a.english = sensesFirst(e.senses, reading.sense).join(QStringLiteral("; "));
+        a.hsk = e.hsk;
+        a.listed = true;
+    }
+    if (!reading.pinyin.isEmpty())
+        a.pinyin = reading.pinyin;
+    return a;
+}
+
+Annotation Annotator::partAnnotation(const QString &part, const PartReading *reading) const
+{
+    Annotation p;
+    if (reading && !reading->pinyin.isEmpty()) {
+        p = entryAnnotation(part, *reading);
+        p.english = p.english.section(QStringLiteral("; "), 0, 1);
+        return p;
+    }
+    const int i = chosenEntry(part);
+    if (i >= 0) {
+        const WordEntry e = resolvedEntry(*m_words, i);
+        p.pinyin = e.pinyin;
+        p.english = e.senses.mid(0, 2).join(QStringLiteral("; "));
+    } else if (hasHanzi(part)) {
+        p = fromDatabase(part);
+    } else {
+        p.pinyin = part; // Latin letters in a word are read as they are (T恤)
+    }
+    return p;
+}
+
 Annotation Annotator::annotate(const QString &simplified) const
 {
     Annotation a;
@@ -125,27 +213,58 @@ Annotation Annotator::annotate(const QString &simplified) const
     }
     if (simplified.size() == 1)
         return fromDatabase(simplified);
+    std::vector<PartReading> parts;
+    for (const QString &part : this->parts(simplified))
+        parts.push_back({part, {}, {}});
+    return partsAnnotation(parts);
+}
+
+Annotation Annotator::partsAnnotation(const std::vector<PartReading> &parts) const
+{
+    Annotation a;
     QStringList readings, glosses;
-    for (const QString &part : parts(simplified)) {
-        Annotation p;
-        const int i = chosenEntry(part);
-        if (i >= 0) {
-            const WordEntry e = resolvedEntry(*m_words, i);
-            p.pinyin = e.pinyin;
-            p.english = e.senses.mid(0, 2).join(QStringLiteral("; "));
-        } else if (hasHanzi(part)) {
-            p = fromDatabase(part);
-        } else {
-            p.pinyin = part; // Latin letters in a word are read as they are (T恤)
-        }
+    for (const PartReading &part : parts) {
+        const Annotation p = partAnnotation(part.text, &part);
         if (!p.pinyin.isEmpty())
             readings.append(p.pinyin);
         if (!p.english.isEmpty())
-            glosses.append(part + u' ' + p.english);
+            glosses.append(part.text + u' ' + p.english);
     }
     a.pinyin = readings.join(u' ');
     a.english = glosses.join(QStringLiteral(" + "));
     return a;
+}
+
+int Annotator::variant(const QString &simplified, const std::vector<PartReading> &parts)
+{
+    QString key = simplified;
+    for (const PartReading &p : parts)
+        key += u'\x1f' + p.text + u'\x1e' + p.pinyin + u'\x1e' + p.sense;
+    const auto it = m_variants.find(key);
+    if (it != m_variants.end())
+        return it->second;
+    Annotation a;
+    if (parts.size() == 1 && parts[0].text == simplified) {
+        a = entryAnnotation(simplified, parts[0]);
+        if (a.english.isEmpty() && simplified.size() == 1)
+            a.english = fromDatabase(simplified).english;
+    } else {
+        a = partsAnnotation(parts);
+    }
+    m_list.push_back({simplified, a});
+    const int index = int(m_list.size() - 1);
+    m_variants.emplace(key, index);
+    return index;
+}
+
+bool Annotator::isVerb(const QString &simplified) const
+{
+    const int i = chosenEntry(simplified);
+    if (i < 0)
+        return false;
+    // Senses as stored: "/" between them; CC-CEDICT's own ";" within one.
+    const QByteArrayView senses = m_words->sensesUtf8(i);
+    return senses.startsWith("to ") || senses.indexOf("/to ") >= 0 || senses.indexOf("; to ") >= 0;
 }
 
 ReadText cutText(std::u32string text, const SegmentTables &tables)
@@ -163,6 +282,7 @@ void annotateText(ReadText &read, Annotator &annotator)
     for (size_t k = 0; k < read.segments.size(); ++k)
         if (read.segments[k].kind == SegmentKind::Word)
             read.words[k] = annotator.wordOf(read.segments[k], read.simplified);
+    applyReadingRules(read, annotator);
 }
 
 ReadText readText(std::u32string text, Annotator &annotator)

@@ -27,6 +27,14 @@ struct Annotation {
     bool listed = false; // the word's own entry, not its parts'
 };
 
+// A part of a word with the reading its context gives it (readingrules.h):
+// the entry of that reading, the sense holding `sense` shown first.
+struct PartReading {
+    QString text;
+    QString pinyin; // "" for the part's own first entry
+    QString sense;  // "" for the entry's order
+};
+
 // One word as looked up, kept once however often the text has it.
 struct ReadWord {
     QString simplified;
@@ -62,18 +70,35 @@ public:
     // parts, fewest first.
     QStringList parts(const QString &simplified) const;
 
+    // A word read as the given parts (itself alone, or its parts), each
+    // with the reading its context gives it: kept once, an index for
+    // word(). The word stays `simplified` (the card shows it).
+    int variant(const QString &simplified, const std::vector<PartReading> &parts);
+    // Whether the word's shown entry has a sense "to ...": a verb, as far
+    // as the table says.
+    bool isVerb(const QString &simplified) const;
+    // What the reading rules keep of the words met (contextrules.cpp).
+    std::shared_ptr<struct RuleCache> &ruleCache() { return m_ruleCache; }
+
 private:
     // The entry shown for a listed word: the table's first, its everyday
     // one; -1 for none.
     int chosenEntry(const QString &simplified) const;
     int add(const QString &simplified);
     Annotation fromDatabase(const QString &glyph) const;
+    // A part of a word not listed, its first two senses; with `reading`,
+    // the entry of that reading with the sense holding `sense` first.
+    Annotation partAnnotation(const QString &part, const PartReading *reading = nullptr) const;
+    Annotation entryAnnotation(const QString &simplified, const PartReading &reading) const;
+    Annotation partsAnnotation(const std::vector<PartReading> &parts) const;
 
     std::shared_ptr<const SegmentTables> m_tables;
     const WordTable *m_words;
     std::vector<ReadWord> m_list;
     std::vector<std::int32_t> m_byNode; // word index by node of the word list, -1 not yet met
     std::unordered_map<std::u32string, int> m_other; // words that are no node
+    std::unordered_map<QString, int> m_variants; // by the word and its parts' readings
+    std::shared_ptr<struct RuleCache> m_ruleCache;
     mutable std::function<void()> m_loadDatabase;
 };
 
@@ -90,6 +115,8 @@ ReadText readText(std::u32string text, Annotator &annotator);
 // The same in two steps, so that the cutting need not wait for the word
 // table: the words all -1 after the first.
 ReadText cutText(std::u32string text, const SegmentTables &tables);
+// Annotates every word, then gives the words that the tables' reading rules
+// name the reading of their context.
 void annotateText(ReadText &read, Annotator &annotator);
 
 // The same segment by segment, with the texts and annotations copied out.

@@ -309,6 +309,7 @@ struct Loaded {
     QString key;
     std::shared_ptr<const SegmentTables> tables;
     QString error;
+    QString rulesError;
 };
 
 Loaded &loaded()
@@ -322,19 +323,28 @@ Loaded &loaded()
 std::shared_ptr<const SegmentTables> segmentTables()
 {
     const QString words = paths::dataFile(paths::segWords), model = paths::dataFile(paths::segModel),
-                  ts = paths::dataFile(paths::tsMap);
-    const QString key = fileKey(words) + u'\n' + fileKey(model) + u'\n' + fileKey(ts);
+                  ts = paths::dataFile(paths::tsMap), rules = paths::dataFile(paths::readingRules);
+    const QString key = fileKey(words) + u'\n' + fileKey(model) + u'\n' + fileKey(ts) + u'\n' + fileKey(rules);
     Loaded &l = loaded();
     const std::lock_guard<std::mutex> guard(l.lock);
     if (l.key != key) {
         l.key = key;
         l.tables.reset();
         l.error.clear();
+        l.rulesError.clear();
         try {
             auto t = std::make_shared<SegmentTables>();
             t->words = WordCounts::read(words);
             t->model = SegModel::read(model);
             t->tsMap = TsMap::read(ts);
+            // Without its rules the reader still reads, each word by its
+            // shown entry.
+            try {
+                t->rules = ReadingRules::read(rules);
+            } catch (const DataError &e) {
+                l.rulesError = e.message() + QStringLiteral("; words are read without their context.");
+                qWarning("%s", qUtf8Printable(l.rulesError));
+            }
             l.tables = std::move(t);
         } catch (const DataError &e) {
             l.error = e.message() + QStringLiteral("; texts cannot be read word by word.");
@@ -349,4 +359,11 @@ QString segmentTablesError()
     segmentTables();
     const std::lock_guard<std::mutex> guard(loaded().lock);
     return loaded().error;
+}
+
+QString readingRulesError()
+{
+    segmentTables();
+    const std::lock_guard<std::mutex> guard(loaded().lock);
+    return loaded().rulesError;
 }

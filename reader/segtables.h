@@ -1,9 +1,12 @@
 // The tables the segmenter reads (layouts in table/README.md): word counts
 // (table/segwords.dat), the model for words in no list
 // (table/seghmm.txt) and the traditional-to-simplified character map
-// (table/tsmap.txt). Read the first time a text is segmented, never at
-// start-up.
+// (table/tsmap.txt); with them the reader's rules of readings by context
+// (table/readingrules.txt). Read the first time a text is segmented, never
+// at start-up.
 #pragma once
+
+#include "readingrules.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -128,6 +131,7 @@ struct SegmentTables {
     WordCounts words;
     SegModel model;
     TsMap tsMap;
+    ReadingRules rules; // none: every word read by its shown entry
 };
 
 // The tables of the data in use, read the first time and again when the
@@ -136,6 +140,9 @@ struct SegmentTables {
 // also printed as a warning).
 std::shared_ptr<const SegmentTables> segmentTables();
 QString segmentTablesError();
+// Why the reading rules are missing from the tables in use ("" when they
+// are there): the tables are read without them.
+QString readingRulesError();
 
 // Whether a code point is one of the 6763 GB2312 hanzi.
 bool isGbHanzi(char32_t c);

@@ -82,7 +82,7 @@ void TestInstall::installedFiles_data()
         "bin/tavrel",
         "share/tavrel/table/gbdataenc.txt", "share/tavrel/table/gbsort.gdx", "share/tavrel/table/cedict.gb",
         "share/tavrel/table/cedictenc.ucs", "share/tavrel/table/README.md", "share/tavrel/table/segwords.dat",
-        "share/tavrel/table/seghmm.txt", "share/tavrel/table/tsmap.txt",
+        "share/tavrel/table/seghmm.txt", "share/tavrel/table/tsmap.txt", "share/tavrel/table/readingrules.txt",
         "share/applications/org.tavrel.Tavrel.desktop", "share/metainfo/org.tavrel.Tavrel.metainfo.xml",
         "share/icons/hicolor/scalable/apps/tavrel.svg", "share/icons/hicolor/16x16/apps/tavrel.png",
         "share/icons/hicolor/48x48/apps/tavrel.png", "share/icons/hicolor/256x256/apps/tavrel.png",

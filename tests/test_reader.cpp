@@ -400,7 +400,7 @@ void TestReader::cliBadInput()
     QFETCH(QString, kind);
     QFETCH(QString, message);
     Workdir dir; // the working folder's table/ is the data in use
-    for (const char *name : {"segwords.dat", "seghmm.txt", "tsmap.txt", "gbdataenc.txt", "gbsort.gdx"})
+    for (const char *name : {"segwords.dat", "seghmm.txt", "tsmap.txt", "readingrules.txt", "gbdataenc.txt", "gbsort.gdx"})
         if (kind != u"no tables")
             QVERIFY(QFile::copy(kTable + QLatin1String(name), dir.path(QStringLiteral("table/")) + QLatin1String(name)));
     QString file = dir.path(QStringLiteral("input"));
@@ -435,7 +435,7 @@ struct ReaderSetup {
         resetTables();
         dir.writeDatabase(syntheticRows());
         dir.writeDictionary({QStringLiteral("银 銀 [yin2] /silver/"), QStringLiteral("银行 銀行 [yin2 hang2] /bank/")});
-        for (const char *name : {"segwords.dat", "seghmm.txt", "tsmap.txt"})
+        for (const char *name : {"segwords.dat", "seghmm.txt", "tsmap.txt", "readingrules.txt"})
             QFile::copy(kTable + QLatin1String(name), dir.path(QStringLiteral("table/")) + QLatin1String(name));
         dir.write(QStringLiteral("table/words.dat"),
                   wordTableBytes({entry("银行", "銀行", "yin2 hang2", {"bank"}), entry("我", "我", "wo3", {"I", "me"}),

@@ -193,6 +193,8 @@ void ReaderWindow::readNow()
     QString status = QStringLiteral("%1 words").arg(count);
     if (!words)
         status += QStringLiteral(" — ") + wordTableError() + QStringLiteral("; glosses of single characters only");
+    if (const QString rules = readingRulesError(); !rules.isEmpty())
+        status += QStringLiteral(" — ") + rules;
     m_status->setText(status);
 }
 
