@@ -285,6 +285,7 @@ void TestUsability::statusFollowsShow()
         QTest::keyClicks(m_form->edCommand, QStringLiteral("radical"));
         QTest::keyClick(m_form->edCommand, Qt::Key_Return);
     } else if (action == u"key") {
+        m_form->edCommand->setFocus();
         QTest::keyClick(m_form->edCommand, Qt::Key_Backspace);
     } else if (action == u"click the memo") {
         QTest::mouseClick(m_form->Memo1->viewport(), Qt::LeftButton, {}, QPoint(10, 5));

@@ -134,12 +134,15 @@ void TForm1::connectHandlers()
     connectSoundAndHistory();
 }
 
-// The key or click of a new action: not a modifier alone.
-static bool isAction(const QEvent *event)
+// The key or click of a new action: not a modifier alone, and a key only
+// where it is typed, not again on its way up to the parents (a line edit
+// passes Enter on after acting on it).
+static bool isAction(const QObject *watched, const QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonPress)
         return true;
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+    if ((event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) ||
+        watched != QApplication::focusWidget())
         return false;
     switch (static_cast<const QKeyEvent *>(event)->key()) {
     case Qt::Key_Shift: case Qt::Key_Control: case Qt::Key_Alt: case Qt::Key_Meta: case Qt::Key_AltGr:
@@ -154,7 +157,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == edCommand && event->type() == QEvent::MouseButtonPress)
         edCommandClick();
-    if (isAction(event) && watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == this)
+    if (isAction(watched, event) && watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == this)
         statusExpires();
     return QWidget::eventFilter(watched, event);
 }

@@ -50,7 +50,8 @@ public:
     void ReadCedicFile();
     void ReadGBDatabase();
     void GotoGlyph(const QString &glyph);
-    // Shows a character or a word (its first character, the word's lines
+    // Shows a character or a word (a word of the word table with its own
+    // reading and senses on its first character's card, the word's lines
     // first) asked for by another window: the pad, the history, the reader,
     // the study list, the radical chart. Ends a choose step, whose list is
     // then no longer what the user looks at.
