@@ -34,7 +34,7 @@ int cliSearch(const QString &mode, const QString &text, bool json, bool toneMark
         return 2;
     }
     if (const QString problem = searchProblem(search, text); !problem.isEmpty()) {
-        err << "--search " << m << ": " << problem << '\n';
+        err << "tavrel: --search " << m << ": " << problem << '\n';
         return 2;
     }
     // The same lines in the same order as the window's list, which keeps

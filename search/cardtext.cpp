@@ -162,6 +162,29 @@ std::vector<int> wordEntriesOf(const QString &text)
     return out;
 }
 
+CardFace cardFace(int row, const QString &text)
+{
+    const WordTable *table = wordTable();
+    const QString word = text.trimmed(); // as the glyph box takes it: ideographic blanks too
+    if (table && word.size() >= 2) {
+        auto [first, last] = table->find(word);
+        if (first >= last) {
+            // 學生 is 学生: each character by its simplified form, where it has one.
+            QString simplified;
+            for (int r : lookupRows(word))
+                simplified += gbDatabase[r].gbUCGlyph;
+            if (simplified.size() == word.size() && simplified != word)
+                std::tie(first, last) = table->find(simplified);
+        }
+        if (first < last) {
+            const WordEntry entry = table->entry(first);
+            return {entry.simplified, entry.pinyin, entry.english(), true};
+        }
+    }
+    const gbDBrec &rec = gbDatabase[row];
+    return {rec.gbUCGlyph, rec.py, rec.english, false};
+}
+
 QString wordText(const WordEntry &entry, bool marks)
 {
     QString out = entry.simplified;

@@ -23,6 +23,18 @@ QString wordText(const WordEntry &entry, bool toneMarks = false);
 // them), "senses" (array) and "hsk" (0 when in no list).
 QJsonObject wordJson(const WordEntry &entry, bool toneMarks = false);
 
+// What the card shows for a text chosen from a list, typed in the glyph
+// box or sent by another window: a word of the word table (a traditional
+// spelling taken as its simplified one) by its first entry, the everyday
+// one; anything else by the character of `row`.
+struct CardFace {
+    QString text;    // what the glyph box holds and ☆ adds: the word, or the character
+    QString pinyin;  // tone numbers: "xue2 sheng5", or the character's "xing2-hang2"
+    QString english; // the word's senses, "; " between them, or the character's meaning
+    bool isWord = false;
+};
+CardFace cardFace(int row, const QString &text = {});
+
 // Readings or codes of a "-"-joined field, in their order, without blanks.
 QStringList fieldItems(const QString &field);
 

@@ -309,6 +309,8 @@ void TestRadicals::badInput()
     QCOMPARE(cliSearch(QStringLiteral("radical"), typed, false, false, out, err), problem.isEmpty() ? 1 : 2);
     err.flush();
     QVERIFY2(errText.contains(problem.isEmpty() ? QStringLiteral("Nothing found") : problem), qPrintable(errText));
+    if (!problem.isEmpty()) // with the prefix of every other error
+        QVERIFY2(errText.startsWith(QStringLiteral("tavrel: --search radical: ") + problem), qPrintable(errText));
 
     run(QStringLiteral("radical"));
     run(typed);

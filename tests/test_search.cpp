@@ -739,7 +739,11 @@ void TestSearch::modeWords()
         const QString prompt = after == u"fourc" ? QStringLiteral("FourCorner") : after;
         QCOMPARE(m_form->edCommand->placeholderText(), QStringLiteral("Enter %1 here").arg(prompt));
     }
-    QCOMPARE(m_form->StatusMsg->text(), status); // nothing was searched
+    // Nothing was searched; a list emptied away is no longer described.
+    if (start > 10)
+        QVERIFY2(m_form->StatusMsg->text().startsWith(QStringLiteral("This Chinese Char has")), qPrintable(m_form->StatusMsg->text()));
+    else
+        QCOMPARE(m_form->StatusMsg->text(), status);
     QCOMPARE(m_boxes->texts, QStringList());
 }
 

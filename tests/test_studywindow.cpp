@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -148,8 +149,19 @@ void TestStudyWindow::mainWindow()
     m_form->btAddToStudy->click();
     QCOMPARE(m_form->StatusMsg->text(), QStringLiteral("猫 added to the study list"));
     QCOMPARE(m_form->btStudy->text(), QStringLiteral("Study (3 due)"));
+    // Now ★: clicked again, it offers to remove 猫, and No keeps it.
+    QCOMPARE(m_form->btAddToStudy->text(), QStringLiteral("★"));
+    auto *answer = new QTimer(this);
+    connect(answer, &QTimer::timeout, answer, [answer] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            box->button(QMessageBox::No)->click();
+            answer->deleteLater();
+        }
+    });
+    answer->start(10);
     m_form->btAddToStudy->click();
-    QCOMPARE(m_form->StatusMsg->text(), QStringLiteral("猫 is already in the study list"));
+    QVERIFY(m_form->studyList().store().find(QStringLiteral("猫")));
+    QCOMPARE(m_form->StatusMsg->text(), QStringLiteral("猫 added to the study list"));
     m_form->addToStudy(QStringLiteral("x"));
     QVERIFY(m_form->StatusMsg->text().startsWith(QStringLiteral("x is not one of the 6763")));
 

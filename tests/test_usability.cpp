@@ -8,13 +8,18 @@
 #include "memoview.h"
 #include "pagegrid.h"
 #include "pinyin.h"
+#include "readerwindow.h"
+#include "studywindow.h"
 #include "tables.h"
+#include "windowplace.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QMenu>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextBrowser>
 #include <QtTest>
 #include <memory>
@@ -28,6 +33,15 @@ private slots:
 
     void fits_data();
     void fits();
+    void leastWidth();
+    void modeButtonFocus_data();
+    void modeButtonFocus();
+    void statusFollowsShow_data();
+    void statusFollowsShow();
+    void fitOnScreen_data();
+    void fitOnScreen();
+    void windowPlaces_data();
+    void windowPlaces();
     void copyMemoLines();
     void memoMenu_data();
     void memoMenu();
@@ -176,6 +190,200 @@ void TestUsability::fits()
                  qPrintable(QStringLiteral("%1x%2").arg(glyph.width()).arg(glyph.height())));
         QVERIFY(m_form->findChild<QWidget *>(QStringLiteral("strokeView"))->width() > glyph.width() - 10);
     }
+}
+
+// At the least width, with a study count of four digits: the title stays
+// clear of 部首 and every button of the top bar shows its whole text.
+void TestUsability::leastWidth()
+{
+    const QSize least = m_form->minimumSizeHint().expandedTo(m_form->minimumSize());
+    QVERIFY2(least.width() <= 1008, qPrintable(QString::number(least.width())));
+    m_form->btStudy->setText(QStringLiteral("Study (9999 due)")); // as the count would set it
+    m_form->resize(least);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_form->width(), least.width());
+    QLabel *title = m_form->TntLabel10;
+    const QRect titleRect(title->mapTo(m_form.get(), QPoint(0, 0)), title->size());
+    const QRect radicals(m_form->btRadicals->mapTo(m_form.get(), QPoint(0, 0)), m_form->btRadicals->size());
+    QVERIFY(!titleRect.intersects(radicals));
+    QVERIFY(title->sizeHint().width() <= title->width());
+    for (const char *name : {"btBack", "btForward", "btReader", "btStudy", "btToneMarks", "btReadCedic", "btDule", "btAbout"}) {
+        auto *b = m_form->findChild<QPushButton *>(QLatin1String(name));
+        QVERIFY2(b, name);
+        const int room = b->width() - 2 * b->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b);
+        QVERIFY2(b->fontMetrics().horizontalAdvance(b->text()) <= room, name);
+    }
+}
+
+// After a key that sets the search mode, typing goes on in the command line.
+void TestUsability::modeButtonFocus_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("ENG") << "btEnglish";
+    QTest::newRow("ENG again") << "btEnglish";
+    QTest::newRow("<PY") << "Button19";
+    QTest::newRow("<WB") << "Button7";
+    QTest::newRow("FC>") << "btGT";
+    QTest::newRow("CMD") << "Button31";
+    QTest::newRow("a digit") << "bt4";
+}
+
+void TestUsability::modeButtonFocus()
+{
+    QFETCH(QString, button);
+    if (QString(QTest::currentDataTag()) == u"ENG again")
+        QTest::mouseClick(m_form->btEnglish, Qt::LeftButton);
+    m_form->Myglyph->setFocus();
+    auto *b = m_form->findChild<QPushButton *>(button);
+    QVERIFY(b);
+    QTest::mouseClick(b, Qt::LeftButton);
+    QVERIFY2(m_form->edCommand->hasFocus(), qPrintable(QApplication::focusWidget()->objectName()));
+    const QString before = m_form->edCommand->text();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12"));
+    QCOMPARE(m_form->edCommand->text(), before + QStringLiteral("12"));
+}
+
+// The memo's label and the status line say what is on show: a message goes
+// at the next click or key, and the description of what is on show comes back.
+void TestUsability::statusFollowsShow_data()
+{
+    QTest::addColumn<QStringList>("run");   // typed into the command line, each run
+    QTest::addColumn<QString>("action");    // then done with the mouse or the keys
+    QTest::addColumn<QString>("label");     // the memo's label then (its start)
+    QTest::addColumn<QString>("status");
+    const QString card = QStringLiteral("This Chinese Char has 21 TO 22 entries");
+    const QString cardLabel = QStringLiteral("Dictionary Memo, page 1 of 2: lines 1-21 begin with 啊");
+    const QString results = QStringLiteral("Search results: double-click a line, or type its number");
+    const QString empty = QStringLiteral("Dictionary Memo: empty");
+    QTest::newRow("ENG after a list") << QStringList{"wubi", "codeb0a2"} << "click ENG" << empty << card;
+    QTest::newRow("radical after the lines") << QStringList{} << "type radical" << empty << card;
+    QTest::newRow("radical after a list") << QStringList{"wubi", "codeb0a2"} << "type radical" << empty << card;
+    QTest::newRow("a radical error, then a key") << QStringList{"radical", "abc"} << "key" << empty << card;
+    QTest::newRow("a radical error, then a click") << QStringList{"radical", "abc"} << "click the memo" << empty << card;
+    QTest::newRow("not found, then a key") << QStringList{"qqq"} << "key" << cardLabel << card;
+    QTest::newRow("a list stays described") << QStringList{"wubi", "codeb0a2"} << "click the memo" << results
+                                            << "Found wubi 1";
+    QTest::newRow("not found under a list, then a key") << QStringList{"wubi", "codeb0a2", "codezzzz"} << "key"
+                                                        << results << "Found wubi 1";
+    QTest::newRow("a word's lines") << QStringList{} << "glyph box 啊呀" << "Dictionary Memo" << "«啊呀»: 1 dictionary lines, then those of 啊";
+}
+
+void TestUsability::statusFollowsShow()
+{
+    QFETCH(QStringList, run);
+    QFETCH(QString, action);
+    QFETCH(QString, label);
+    QFETCH(QString, status);
+    for (const QString &text : run) {
+        m_form->edCommand->setText(text);
+        m_form->btRun->click();
+    }
+    const QString said = m_form->StatusMsg->text();
+    if (action == u"click ENG") {
+        QTest::mouseClick(m_form->btEnglish, Qt::LeftButton);
+    } else if (action == u"type radical") {
+        QTest::keyClicks(m_form->edCommand, QStringLiteral("radical"));
+        QTest::keyClick(m_form->edCommand, Qt::Key_Return);
+    } else if (action == u"key") {
+        m_form->edCommand->setFocus();
+        QTest::keyClick(m_form->edCommand, Qt::Key_Backspace);
+    } else if (action == u"click the memo") {
+        QTest::mouseClick(m_form->Memo1->viewport(), Qt::LeftButton, {}, QPoint(10, 5));
+    } else if (action.startsWith(u"glyph box ")) {
+        QTest::mouseClick(m_form->Myglyph, Qt::LeftButton);
+        m_form->Myglyph->setText(action.mid(10));
+        QTest::mouseClick(m_form->TntButton7, Qt::LeftButton);
+    }
+    QVERIFY2(m_form->Label3->text().startsWith(label), qPrintable(m_form->Label3->text()));
+    QVERIFY2(m_form->StatusMsg->text() == status, qPrintable(said + QStringLiteral(" -> ") + m_form->StatusMsg->text()));
+    QVERIFY(!m_form->StatusMsg->font().bold()); // no alert left over
+    if (label == u"Dictionary Memo: empty")
+        QCOMPARE(m_form->memoLines(), QStringList());
+}
+
+void TestUsability::fitOnScreen_data()
+{
+    QTest::addColumn<QRect>("window");
+    QTest::addColumn<QSize>("least");
+    QTest::addColumn<QRect>("fitted");
+    const QSize least(300, 200);
+    // On a screen of 1024x768 with a panel of 32 at the top.
+    QTest::newRow("on the screen") << QRect(100, 100, 600, 400) << least << QRect(100, 100, 600, 400);
+    QTest::newRow("off to the right") << QRect(1900, 100, 600, 400) << least << QRect(424, 100, 600, 400);
+    QTest::newRow("under the panel") << QRect(10, 0, 600, 400) << least << QRect(10, 32, 600, 400);
+    QTest::newRow("left of the screen") << QRect(-700, 500, 600, 400) << least << QRect(0, 368, 600, 400);
+    QTest::newRow("from a larger screen") << QRect(300, 200, 1800, 1000) << least << QRect(0, 32, 1024, 736);
+    QTest::newRow("least larger than the screen") << QRect(500, 300, 1200, 900) << QSize(1100, 800) << QRect(0, 32, 1100, 800);
+}
+
+void TestUsability::fitOnScreen()
+{
+    QFETCH(QRect, window);
+    QFETCH(QSize, least);
+    QFETCH(QRect, fitted);
+    QCOMPARE(fittedOnScreen(window, QRect(0, 32, 1024, 736), least), fitted);
+}
+
+// The main window, the reader and the study window open where they were
+// left in the run before, and on the screen when that place is off it now.
+void TestUsability::windowPlaces_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<bool>("offScreen");
+    for (const char *w : {"main", "reader", "study"}) {
+        QTest::addRow("%s", w) << QString::fromLatin1(w) << false;
+        QTest::addRow("%s, off a smaller screen", w) << QString::fromLatin1(w) << true;
+    }
+}
+
+void TestUsability::windowPlaces()
+{
+    QFETCH(QString, window);
+    QFETCH(bool, offScreen);
+    QTemporaryDir data; // the study window's list
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    auto open = [&]() -> QWidget * {
+        if (window == u"main")
+            return m_form.get();
+        if (window == u"reader")
+            m_form->btReader->click();
+        else
+            m_form->btStudy->click();
+        QWidget *w = window == u"reader" ? static_cast<QWidget *>(m_form->findChild<ReaderWindow *>())
+                                         : m_form->findChild<StudyWindow *>();
+        return w && QTest::qWaitForWindowExposed(w) ? w : nullptr;
+    };
+    QWidget *w = open();
+    QVERIFY(w);
+    const QRect screen = w->screen()->availableGeometry();
+    const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
+    const QRect left = offScreen ? QRect(screen.right() + 400, screen.bottom() + 300, 2 * screen.width(), 2 * screen.height())
+                                 : QRect(screen.topLeft() + QPoint(17, 23), least + QSize(11, 7));
+    w->setGeometry(left);
+    QCoreApplication::processEvents();
+    w->close();
+
+    // The next run.
+    m_form.reset();
+    m_form = std::make_unique<TForm1>();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    w = open();
+    QVERIFY(w);
+    // As it was left where the screen has room for it (this one may be
+    // narrower than a window's least width); on the screen in any case.
+    const QRect frame = w->frameGeometry();
+    if (screen.contains(left.adjusted(-8, -40, 8, 8)))
+        QCOMPARE(w->geometry(), left);
+    QVERIFY(screen.contains(frame.topLeft()));
+    QVERIFY(frame.width() <= screen.width() || w->width() == least.width());
+    QVERIFY(frame.height() <= screen.height() || w->height() == least.height());
+    QVERIFY(w->width() <= left.width() && w->height() <= left.height()); // never grown
+    if (dataHome.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", dataHome);
 }
 
 void TestUsability::copyMemoLines()
@@ -373,6 +581,12 @@ void TestUsability::tooltips()
         if (qobject_cast<QLabel *>(w))
             continue; // labels name what stands beside them
         QVERIFY2(!w->toolTip().isEmpty(), qPrintable(w->objectName()));
+    }
+    // A greyed button says so, and what to do instead.
+    for (QPushButton *b : {m_form->btReadCedic, m_form->btDule}) {
+        QVERIFY(!b->isEnabled());
+        QVERIFY2(b->toolTip().contains(QStringLiteral("never pressable")) && b->toolTip().contains(QStringLiteral("loadcedic")),
+                 qPrintable(b->toolTip()));
     }
 }
 

@@ -1,6 +1,7 @@
 // The character card: everything shown for the character at gbIdx.
 #include "form1.h"
 
+#include "cardtext.h"
 #include "codepage.h"
 #include "contains_index.h"
 #include "memoview.h"
@@ -39,9 +40,8 @@ void TForm1::ShowProps()
     dbIdx = clampRow(gbSortTable[std::clamp(gbIdx, 0, kGbChars)].posGBDB);
     const gbDBrec &rec = gbDatabase[dbIdx];
     btGB->setText(rec.gbUCGlyph);
-    // The glyph box says what the card shows, ready to be typed over.
-    Myglyph->setText(rec.gbUCGlyph);
-    Myglyph->selectAll();
+    m_cardWord.clear(); // a word is put on the card after its character (GotoGlyph)
+    showCardFace();
     strokePanel->setCharacter(rec.gbUCGlyph);
     btBIG5->setText(rec.equbig5UCglpyh);
     TntEdit1->setText(QString::number(dbIdx));
@@ -54,10 +54,8 @@ void TForm1::ShowProps()
     const QString pair = codepage::toWide(QByteArrayView(pairBytes, 2));
 
     setCaption(TntLabel2, rec.gbcoord);
-    TntEdit2->setText(rec.english);
     TntEdit3->setText(rec.indonesian);
     setCaption(TntLabel3, rec.wubi);
-    setCaption(TntLabel4, shownPinyin(rec.py));
     setCaption(FCornerLbl, rec.fourcorner);
     showRadicalOnCard(rec.gbUCGlyph);
 
@@ -103,13 +101,25 @@ void TForm1::ShowProps()
         entryList[0] = QByteArray::number(n);
         m = n;
     }
-    setStatus(QStringLiteral("This Chinese Char has %1 TO %2 entries").arg(n).arg(m));
+    describeOnShow(m_cardStatus = QStringLiteral("This Chinese Char has %1 TO %2 entries").arg(n).arg(m));
     btMemoDown->setVisible(m > memoPageSize);
     entryCount = m;
     m_ownLines = n;
     updateMemoLabel();
     showGBGrid();
     recordShown();
+}
+
+void TForm1::showCardFace()
+{
+    const CardFace face = cardFace(clampRow(dbIdx), m_cardWord);
+    // The glyph box says what the card shows, ready to be typed over.
+    Myglyph->setText(face.text);
+    Myglyph->selectAll();
+    setCaption(TntLabel4, shownPinyin(face.pinyin));
+    TntEdit2->setText(face.english);
+    TntEdit2->setCursorPosition(0);
+    updateStarButton();
 }
 
 void TForm1::btShowPropClick()

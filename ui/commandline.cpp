@@ -12,6 +12,7 @@
 #include "searches.h"
 #include "tables.h"
 #include "text.h"
+#include "cardtext.h"
 #include "codepage.h"
 #include "words.h"
 #include "paths.h"
@@ -250,9 +251,16 @@ void TForm1::GotoGlyph(const QString &glyph)
     showRow(q.row);
     sayPlainMode();
     if (q.isWord()) {
-        Myglyph->setText(q.text);
-        Myglyph->selectAll();
-        putWordLinesFirst(q.text);
+        // A word of the word table is what the card then shows; any other
+        // stays in the glyph box, its first character on the card.
+        if (const CardFace face = cardFace(dbIdx, q.text); face.isWord) {
+            m_cardWord = face.text;
+            showCardFace();
+        } else {
+            Myglyph->setText(q.text);
+            Myglyph->selectAll();
+        }
+        putWordLinesFirst(Myglyph->text());
     }
 }
 
@@ -322,7 +330,7 @@ void TForm1::putWordLinesFirst(const QString &word)
         shown.append(entryListWS[k]);
     showMemoLines(shown);
     memoChanged = true;
-    setStatus(QStringLiteral("«%1»: %2 dictionary lines, then those of %3").arg(word).arg(matching).arg(gbDatabase[dbIdx].gbUCGlyph));
+    describeOnShow(m_cardStatus = QStringLiteral("«%1»: %2 dictionary lines, then those of %3").arg(word).arg(matching).arg(gbDatabase[dbIdx].gbUCGlyph));
 }
 
 void TForm1::TntButton7Click()
@@ -378,5 +386,5 @@ void TForm1::runSearch(std::uint8_t mode)
     m_history.visit(gbIdx, list);
     updateHistoryButtons();
     const QString noWords = noWordsNote(k.search, raw);
-    setStatus(QStringLiteral("Found %1 %2").arg(QLatin1String(k.status)).arg(count) + noWords, false, !noWords.isEmpty());
+    describeOnShow(QStringLiteral("Found %1 %2").arg(QLatin1String(k.status)).arg(count) + noWords, !noWords.isEmpty());
 }

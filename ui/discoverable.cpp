@@ -48,8 +48,10 @@ const Tip kTips[] = {
     {"btEnlarge", "Show the dictionary lines in large type (Ctrl+Shift+E)"},
     {"btSaveMemo", "Save the dictionary memo"},
     {"btSaveAll", "Save"},
-    {"btReadCedic", "Read the dictionary again"},
-    {"btDule", "Last character of the dictionary"},
+    {"btReadCedic", "Reads the dictionary again. Greyed in this window and never pressable: to read it "
+                    "again, type loadcedic into the command line and press Enter"},
+    {"btDule", "The last character the dictionary files its lines under, as last read. A sign, never "
+               "pressable: it changes when the dictionary is read again (loadcedic in the command line)"},
     {"btAbout", "About Tavrel"},
     {"btToneMarks", "Pinyin with tone marks (mǎ) or with tone numbers (ma3), in every window (Ctrl+T)"},
     {"btGT", "Four-corner search mode"},

@@ -18,6 +18,7 @@ bool isEnglish(std::uint8_t mode)
 
 void TForm1::btEnglishClick()
 {
+    edCommand->setFocus(Qt::OtherFocusReason); // the English is typed there
     if (isEnglish(searchMode)) {
         setSearchMode(m_modeBeforeEnglish);
         return;

@@ -17,10 +17,14 @@
 #include "pinyinstyle.h"
 #include "preload.h"
 #include "readerwindow.h"
+#include "studywindow.h"
 #include "tables.h"
+#include "windowplace.h"
 #include "writefile.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -61,6 +65,7 @@ TForm1::TForm1(QWidget *parent, std::function<void()> whileLoading)
     connectHandlers();
     setUpDiscoverability();
     FormCreate();
+    rememberWindowPlace(this, m_settings, QStringLiteral("window/main"));
 }
 
 TformEnlarge *TForm1::enlargeForm()
@@ -124,14 +129,50 @@ void TForm1::connectHandlers()
     connect(edCommand, &QLineEdit::returnPressed, this, &TForm1::btRunClick);
     connect(Myglyph, &QLineEdit::returnPressed, this, &TForm1::TntButton7Click);
     edCommand->installEventFilter(this);
+    // Clicks and keys anywhere in the window, on their way to their control.
+    qApp->installEventFilter(this);
     connectSoundAndHistory();
+}
+
+// The key or click of a new action: not a modifier alone, and a key only
+// where it is typed, not again on its way up to the parents (a line edit
+// passes Enter on after acting on it).
+static bool isAction(const QObject *watched, const QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress)
+        return true;
+    if ((event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) ||
+        watched != QApplication::focusWidget())
+        return false;
+    switch (static_cast<const QKeyEvent *>(event)->key()) {
+    case Qt::Key_Shift: case Qt::Key_Control: case Qt::Key_Alt: case Qt::Key_Meta: case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+        return false;
+    default:
+        return true;
+    }
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == edCommand && event->type() == QEvent::MouseButtonPress)
         edCommandClick();
+    if (isAction(watched, event) && watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == this)
+        statusExpires();
     return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::describeOnShow(const QString &text, bool alert)
+{
+    m_statusOnShow = text;
+    m_statusOnShowAlert = alert;
+    setStatus(text, false, alert);
+}
+
+void TForm1::statusExpires()
+{
+    if (StatusMsg->text() != m_statusOnShow)
+        setStatus(m_statusOnShow, false, m_statusOnShowAlert);
 }
 
 void TForm1::setStatus(const QString &text, bool repaintNow, bool alert)
@@ -249,6 +290,8 @@ void TForm1::closeEvent(QCloseEvent *event)
         m_enlarge->close();
     if (m_reader)
         m_reader->close(); // keeps its text for the next run
+    if (m_studyWindow)
+        m_studyWindow->close(); // keeps its place for the next run
 }
 
 void TForm1::FormClose()

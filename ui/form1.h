@@ -50,7 +50,8 @@ public:
     void ReadCedicFile();
     void ReadGBDatabase();
     void GotoGlyph(const QString &glyph);
-    // Shows a character or a word (its first character, the word's lines
+    // Shows a character or a word (a word of the word table with its own
+    // reading and senses on its first character's card, the word's lines
     // first) asked for by another window: the pad, the history, the reader,
     // the study list, the radical chart. Ends a choose step, whose list is
     // then no longer what the user looks at.
@@ -178,8 +179,15 @@ private:
     // at start-up failed.
     void collectDump();
 
-    // An alert is highlighted until the next status replaces it.
+    // An alert is highlighted until the next status replaces it. A status
+    // lasts until the next action (a click or a key in the window), which
+    // brings back the one that describes what is on show.
     void setStatus(const QString &text, bool repaintNow = false, bool alert = false);
+    void describeOnShow(const QString &text, bool alert = false);
+    void statusExpires();
+    QString m_statusOnShow;
+    QString m_cardStatus; // what the card and its lines are, for when the memo is emptied
+    bool m_statusOnShowAlert = false;
     // A message goes to the start-up list, the sink, or a box.
     void tell(const QString &text, bool error);
     void showError(const QString &text);
@@ -194,6 +202,10 @@ private:
     void updateMemoLabel();
     // Makes the current character's cell the grid's current cell.
     void markCurrentCell();
+    // The card's reading, meaning and glyph box for the word or character
+    // on show (see cardFace).
+    void showCardFace();
+    QString m_cardWord; // the word the card shows; empty for a character
 
     // Command line.
     void setMode(std::uint8_t mode, const QString &label, const QString &prompt);
@@ -237,6 +249,8 @@ private:
     bool m_movingInHistory = false;
 
     void updateStudyButton();
+    // ☆, or ★ when what the card shows is in the study list already.
+    void updateStarButton();
     StudyList *m_study = nullptr;
     StudyWindow *m_studyWindow = nullptr;
 

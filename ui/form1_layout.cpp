@@ -299,9 +299,18 @@ void TForm1::buildControls()
     // bar's buttons may shrink to their text where the window is narrow.
     for (QPushButton *b : {btBack, btForward, btReader, btStudy, btReadCedic, btAbout})
         b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 16);
+    // Room for the longest count it shows, whatever the window's width.
+    btStudy->setMinimumWidth(btStudy->fontMetrics().horizontalAdvance(QStringLiteral("Study (9999 due)")) + 16);
+    topBar->setSpacing(4);
 
     buildFindControls(card, cmd);
     buildRadicalControls(card);
+    // The title keeps clear of 部首 whatever face stands in for its font.
+    QFont titleFont = TntLabel10->font();
+    while (TntLabel10->x() + TntLabel10->sizeHint().width() + 6 > btRadicals->x() && titleFont.pixelSize() > 12) {
+        titleFont.setPixelSize(titleFont.pixelSize() - 1);
+        withFont(TntLabel10, titleFont);
+    }
     auto *commandRow = new QHBoxLayout;
     commandRow->addWidget(btEnglish);
     commandRow->addWidget(edCommand, 1);

@@ -4,6 +4,7 @@
 #include "form1.h"
 
 #include "readerwindow.h"
+#include "windowplace.h"
 
 #include <QShortcut>
 
@@ -25,6 +26,7 @@ ReaderWindow *TForm1::readerForm()
         m_reader = new ReaderWindow(this);
         connect(m_reader, &ReaderWindow::showTextRequested, this, &TForm1::showText);
         connect(m_reader, &ReaderWindow::addToStudyRequested, this, &TForm1::addToStudy);
+        rememberWindowPlace(m_reader, m_settings, QStringLiteral("window/reader"));
     }
     return m_reader;
 }

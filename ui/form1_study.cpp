@@ -3,12 +3,16 @@
 // and its window do the rest.
 #include "form1.h"
 
+#include "cardtext.h"
+#include "errors.h"
 #include "memoview.h"
 #include "studylist.h"
 #include "studywindow.h"
 #include "tables.h"
+#include "windowplace.h"
 
 #include <QMenu>
+#include <QMessageBox>
 #include <QTimer>
 
 void TForm1::buildStudyControls(QWidget *card, QWidget *topArea)
@@ -61,6 +65,7 @@ void TForm1::updateStudyButton()
     const int due = studyList().dueCount(&why);
     btStudy->setText(due > 0 ? QStringLiteral("Study (%1 due)").arg(due) : QStringLiteral("Study"));
     btStudy->setToolTip(why.isEmpty() ? QStringLiteral("Review the characters and words you are learning") : why);
+    updateStarButton();
 }
 
 void TForm1::btStudyClick()
@@ -68,6 +73,7 @@ void TForm1::btStudyClick()
     if (!m_studyWindow) {
         m_studyWindow = new StudyWindow(studyList(), this);
         connect(m_studyWindow, &StudyWindow::showRequested, this, &TForm1::showText);
+        rememberWindowPlace(m_studyWindow, m_settings, QStringLiteral("window/study"));
     }
     m_studyWindow->show();
     m_studyWindow->raise();
@@ -76,7 +82,41 @@ void TForm1::btStudyClick()
 
 void TForm1::btAddToStudyClick()
 {
-    addToStudy(gbDatabase[clampRow(dbIdx)].gbUCGlyph);
+    const QString item = cardFace(clampRow(dbIdx), m_cardWord).text;
+    if (btAddToStudy->property("inList").toBool() && studyList().store().find(item)) {
+        const auto answer = QMessageBox::question(this, QStringLiteral("Tavrel"),
+                                                  QStringLiteral("%1 is in the study list. Remove it, with its reviews?").arg(item));
+        if (answer != QMessageBox::Yes)
+            return;
+        try {
+            studyList().store().remove({item});
+            setStatus(QStringLiteral("%1 removed from the study list").arg(item));
+            studyList().notifyChanged();
+        } catch (const DataError &e) {
+            setStatus(e.message(), false, true);
+        }
+        return;
+    }
+    addToStudy(item);
+}
+
+void TForm1::updateStarButton()
+{
+    // The list is opened a moment after start-up (updateStudyButton), never
+    // for the first card.
+    if (!m_study)
+        return;
+    const QString item = cardFace(clampRow(dbIdx), m_cardWord).text;
+    bool inList = false;
+    try {
+        inList = !item.isEmpty() && m_study->store().find(item);
+    } catch (const DataError &) {
+        // A list that cannot be read is said by the Study button.
+    }
+    btAddToStudy->setProperty("inList", inList);
+    btAddToStudy->setText(inList ? QStringLiteral("★") : QStringLiteral("☆"));
+    btAddToStudy->setToolTip(inList ? QStringLiteral("%1 is in the study list; click to remove it").arg(item)
+                                    : QStringLiteral("Add %1 to the study list").arg(item));
 }
 
 void TForm1::addToStudy(const QString &text)

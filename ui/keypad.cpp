@@ -9,6 +9,8 @@ bool isPrompt(const QString &text);
 
 void TForm1::bt1Click(QPushButton *sender)
 {
+    // Every key works on the command line: typing goes on there.
+    edCommand->setFocus(Qt::OtherFocusReason);
     if (isPrompt(edCommand->text()))
         edCommand->clear();
     const QString caption = sender->text();

@@ -9,6 +9,12 @@ void TForm1::showMemoLines(const QStringList &lines)
 {
     Memo1->setLines(lines, shownMemoLines(lines));
     m_listOnShow = 0;
+    // Those who fill it say what it holds after this; a list emptied away
+    // is no longer described.
+    if (lines.isEmpty()) {
+        Label3->setText(QStringLiteral("Dictionary Memo: empty"));
+        describeOnShow(m_cardStatus);
+    }
 }
 
 void TForm1::updateMemoLabel()

@@ -3,6 +3,7 @@
 // a line; and the pinyin the window shows, with tone marks or numbers.
 #include "form1.h"
 
+#include "cardtext.h"
 #include "memoview.h"
 #include "pinyin.h"
 #include "pinyinstyle.h"
@@ -90,7 +91,7 @@ void TForm1::applyPinyinStyle()
 {
     btToneMarks->setChecked(pinyinStyle().toneMarks());
     if (dbIdx >= 1 && dbIdx <= kGbChars)
-        setCaption(TntLabel4, shownPinyin(gbDatabase[dbIdx].py));
+        setCaption(TntLabel4, shownPinyin(cardFace(dbIdx, m_cardWord).pinyin));
     if (m_listOnShow != 0) {
         const int list = m_listOnShow;
         listResults(m_resultHits);

@@ -1,6 +1,7 @@
 // Speaking the character on the card and the headword of a memo line.
 #include "form1.h"
 
+#include "cardtext.h"
 #include "errors.h"
 #include "readings.h"
 #include "speechplayer.h"
@@ -26,7 +27,10 @@ void TForm1::btSpeakClick()
 {
     if (!btSpeak->isEnabled())
         return;
-    speakSyllables([] { return rowToSpeak(dbIdx); });
+    if (const CardFace face = cardFace(clampRow(dbIdx), m_cardWord); face.isWord)
+        speakSyllables([face] { return pinyinToSpeak(face.pinyin); });
+    else
+        speakSyllables([] { return rowToSpeak(dbIdx); });
 }
 
 void TForm1::addSpeakLineAction(QMenu *menu, const QString &line)
