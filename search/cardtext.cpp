@@ -177,7 +177,7 @@ CardFace cardFace(int row, const QString &text)
                 std::tie(first, last) = table->find(simplified);
         }
         if (first < last) {
-            const WordEntry entry = table->entry(first);
+            const WordEntry entry = resolvedEntry(*table, first);
             return {entry.simplified, entry.pinyin, entry.english(), true};
         }
     }
