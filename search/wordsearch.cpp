@@ -482,13 +482,16 @@ std::vector<SearchHit> englishHits(const WordTable &table, const QString &query,
     QByteArray buffer;
     // An entry's best sense, added once all its senses are seen (postings
     // ascend: an entry's senses come together, entries in table order).
-    const auto add = [&](int entry, const Match &m) {
+    const auto add = [&](int entry, Match m) {
+        if (m.sense < 0) // a posting past the entry's senses: found, but by none of them
+            m = Match{weights.inAside, -1, -1};
         const float cost = m.cost - commonness(table, entry, weights);
+        const int by = m.sense < 0 ? -1 : entry;
         const auto better = [&](int at) {
             if (cost < ranked[size_t(at)].cost) {
                 ranked[size_t(at)].cost = cost;
                 const SearchHit &old = ranked[size_t(at)].hit;
-                ranked[size_t(at)].hit = SearchHit{old.row, old.entry >= 0 ? entry : -1, entry, m.sense, m.item};
+                ranked[size_t(at)].hit = SearchHit{old.row, old.entry >= 0 ? entry : -1, by, m.sense, m.item};
             }
         };
         const QByteArrayView simp = table.simplifiedUtf8(entry);
@@ -503,7 +506,7 @@ std::vector<SearchHit> englishHits(const WordTable &table, const QString &query,
             if (at >= 0)
                 return better(at);
             at = int(ranked.size());
-            ranked.push_back({SearchHit{row, -1, entry, m.sense, m.item}, cost});
+            ranked.push_back({SearchHit{row, -1, by, m.sense, m.item}, cost});
             return;
         }
         // A word: once for each reading (entries of a headword lie together),
@@ -514,7 +517,7 @@ std::vector<SearchHit> englishHits(const WordTable &table, const QString &query,
         if (listed != readingsListed.end())
             return better(listed->second);
         readingsListed.emplace_back(reading, int(ranked.size()));
-        ranked.push_back({SearchHit{0, entry, entry, m.sense, m.item}, cost});
+        ranked.push_back({SearchHit{0, entry, by, m.sense, m.item}, cost});
     };
 
     int current = -1;

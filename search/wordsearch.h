@@ -65,18 +65,18 @@ struct EnglishRanking {
     float exactAside = 0.0f, notVerb = 0.625f;
     // An item marked classical, literary, archaic, old, dialect or Taiwan's
     // ("(classical) to say").
-    float register_ = 1.0f;
+    float register_ = 0.75f;
     // An item holding the query's words among others, and extraWord for each
     // other word; a sense holding them only in asides or spread over items.
     float holds = 0.75f, extraWord = 0.45f, inAside = 8.0f;
     // For each sense before the matched one (classifiers and surnames not
     // counted), and each item before it in its sense.
-    float laterSense = 0.75f, laterItem = 0.9f;
+    float laterSense = 0.75f, laterItem = 1.125f;
     // Taken off for each power of ten of the word's frequency per billion
     // words, and for each HSK level below 7. The frequency is the
     // headword's, whatever the reading: a reading after the headword's
     // first costs laterReading, unless HSK lists it.
-    float frequency = 0.7f, hsk = 0.2f, laterReading = 1.5f;
+    float frequency = 0.7f, hsk = 0.2f, laterReading = 2.25f;
 };
 
 // Characters and words whose meaning holds every word of the query, in one
