@@ -33,7 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             for (const SearchHit &h : englishHits(table, w)) {
                 FUZZ_CHECK(h.isWord() ? h.entry < table.size() : h.row > 0);
                 FUZZ_CHECK(h.matchEntry < table.size());
-                FUZZ_CHECK(h.matchEntry < 0 || !matchedItem(table, h).isEmpty()); // the item the search counted
+                FUZZ_CHECK(h.matchEntry < 0 || (h.matchSense >= 0 && h.matchSense < (1 << WordTable::kSenseBits)));
+                // The item the search counted; blank where the index names
+                // a sense that lacks the word (a damaged index it takes).
+                (void)matchedItem(table, h);
             }
         }
     }
