@@ -9,6 +9,7 @@
 #include "searches.h"
 #include "tables.h"
 #include "words.h"
+#include "wordsearch.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -43,22 +44,34 @@ int cliSearch(const QString &mode, const QString &text, bool json, bool toneMark
     if (hits.size() > size_t(searchCapacity(search)))
         hits.resize(size_t(searchCapacity(search)));
     const WordTable *table = wordTable();
+    // Where an English search met the query: the entry's reading, the sense
+    // (from 1) and its item.
+    const auto matched = [&](const SearchHit &hit, QJsonObject o) {
+        if (const QString item = table ? matchedItem(*table, hit) : QString(); !item.isEmpty()) {
+            const QString reading = table->pinyinAt(hit.matchEntry);
+            o.insert(QStringLiteral("matched"),
+                     QJsonObject{{QStringLiteral("pinyin"), toneMarks ? ::toneMarks(reading) : reading},
+                                 {QStringLiteral("sense"), hit.matchSense + 1},
+                                 {QStringLiteral("text"), item}});
+        }
+        return o;
+    };
     if (json) {
         QJsonArray list;
         for (const SearchHit &hit : hits) {
             if (hit.isWord()) {
                 const WordEntry e = resolvedEntry(*table, hit.entry);
-                list.append(QJsonObject{{QStringLiteral("text"), e.simplified},
-                                        {QStringLiteral("pinyin"), toneMarks ? ::toneMarks(e.pinyin) : e.pinyin},
-                                        {QStringLiteral("english"), e.english()}});
+                list.append(matched(hit, {{QStringLiteral("text"), e.simplified},
+                                          {QStringLiteral("pinyin"), toneMarks ? ::toneMarks(e.pinyin) : e.pinyin},
+                                          {QStringLiteral("english"), e.english()}}));
                 continue;
             }
             const gbDBrec &rec = gbDatabase[hit.row];
             const QString reading = rec.py.section(u'-', 0, 0);
-            list.append(QJsonObject{{QStringLiteral("char"), rec.gbUCGlyph},
-                                    {QStringLiteral("text"), rec.gbUCGlyph},
-                                    {QStringLiteral("pinyin"), toneMarks ? ::toneMarks(reading) : reading},
-                                    {QStringLiteral("english"), rec.english}});
+            list.append(matched(hit, {{QStringLiteral("char"), rec.gbUCGlyph},
+                                      {QStringLiteral("text"), rec.gbUCGlyph},
+                                      {QStringLiteral("pinyin"), toneMarks ? ::toneMarks(reading) : reading},
+                                      {QStringLiteral("english"), rec.english}}));
         }
         out << QJsonDocument(list).toJson(QJsonDocument::Compact) << '\n';
     } else {

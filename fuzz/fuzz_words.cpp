@@ -36,8 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const auto [p, q] = table.sensesWith(w);
             for (auto u = p; u != q; ++u)
                 FUZZ_CHECK(int(*u >> WordTable::kSenseBits) < table.size());
-            for (const SearchHit &h : englishHits(table, w))
+            for (const SearchHit &h : englishHits(table, w)) {
                 FUZZ_CHECK(h.isWord() ? h.entry < table.size() : h.row > 0);
+                FUZZ_CHECK(h.matchEntry < table.size());
+                FUZZ_CHECK(h.matchEntry < 0 || (h.matchSense >= 0 && h.matchSense < (1 << WordTable::kSenseBits)));
+                // The item the search counted; blank where the index names
+                // a sense that lacks the word (a damaged index it takes).
+                (void)matchedItem(table, h);
+            }
         }
     }
     return 0;

@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kGlossLength = 30;
 constexpr int kWordGlossLength = 40; // a word's senses say more than a character's gloss
+constexpr int kNoteLength = 30;
 
 bool validRow(int row)
 {
@@ -39,14 +40,62 @@ QString cutAtWord(const QString &text, int limit)
     return head + QChar(0x2026);
 }
 
+namespace {
+
+// The main reading of a character: all of the field when it holds one.
+QStringView mainReading(const gbDBrec &rec)
+{
+    return QStringView(rec.py).left(rec.py.indexOf(u'-'));
+}
+
+// Whether a sense names a meaning of its own, as the English search counts
+// senses: not a classifier, not a surname.
+bool namesMeaning(const QString &sense)
+{
+    return !sense.startsWith(u"CL:") && !sense.startsWith(u"surname ");
+}
+
+} // namespace
+
+QString matchNote(const SearchHit &hit, bool marks)
+{
+    const WordTable *table = wordTable();
+    if (!table || hit.matchEntry < 0 || hit.matchEntry >= table->size())
+        return {};
+    const QString item = matchedItem(*table, hit);
+    if (item.isEmpty())
+        return {};
+    const WordEntry e = table->entry(hit.matchEntry);
+    int first = 0; // the sense the line begins with
+    while (first + 1 < e.senses.size() && !namesMeaning(e.senses[first]))
+        ++first;
+    // A character's line shows its main reading and the card's gloss, which
+    // need not begin with the entry's first sense: another reading is said,
+    // and the sense of its own reading wherever the gloss shown lacks it.
+    bool otherReading = false, notShown = false;
+    if (!hit.isWord() && validRow(hit.row)) {
+        const gbDBrec &rec = gbDatabase[hit.row];
+        otherReading = mainReading(rec) != e.pinyin;
+        notShown = !cutAtWord(rec.english, kGlossLength).contains(item, Qt::CaseInsensitive);
+    }
+    const bool sense = hit.matchSense > first || (notShown && !otherReading);
+    if (!sense && !otherReading)
+        return {};
+    QString note = QStringLiteral("(");
+    if (otherReading)
+        note += (marks ? toneMarks(e.pinyin) : e.pinyin) + QLatin1String(sense ? ", " : ": ");
+    if (sense)
+        note += QStringLiteral("sense %1: ").arg(hit.matchSense + 1);
+    return note + cutAtWord(item, kNoteLength) + u')';
+}
+
 QString resultLine(int number, int row, bool marks)
 {
     QString line = QString::number(number);
     if (!validRow(row))
         return line;
     const gbDBrec &rec = gbDatabase[row];
-    // The main reading: all of the field when it holds one.
-    const QStringView numbered = QStringView(rec.py).left(rec.py.indexOf(u'-'));
+    const QStringView numbered = mainReading(rec);
     const QString marked = marks ? toneMarks(numbered.toString()) : QString();
     const QStringView reading = marks ? QStringView(marked) : numbered;
     const QString gloss = cutAtWord(rec.english, kGlossLength);
@@ -59,16 +108,22 @@ QString resultLine(int number, int row, bool marks)
 
 QString resultLine(int number, const SearchHit &hit, bool marks)
 {
-    if (!hit.isWord())
-        return resultLine(number, hit.row, marks);
-    QString line = QString::number(number);
-    const WordTable *table = wordTable();
-    if (!table || hit.entry >= table->size())
-        return line;
-    const WordEntry e = resolvedEntry(*table, hit.entry);
-    for (const QString &part : {e.simplified, marks ? toneMarks(e.pinyin) : e.pinyin, cutAtWord(e.english(), kWordGlossLength)})
-        if (!part.isEmpty())
-            line.append(u' ').append(part);
+    QString line;
+    if (!hit.isWord()) {
+        line = resultLine(number, hit.row, marks);
+    } else {
+        line = QString::number(number);
+        const WordTable *table = wordTable();
+        if (!table || hit.entry >= table->size())
+            return line;
+        const WordEntry e = resolvedEntry(*table, hit.entry);
+        for (const QString &part :
+             {e.simplified, marks ? toneMarks(e.pinyin) : e.pinyin, cutAtWord(e.english(), kWordGlossLength)})
+            if (!part.isEmpty())
+                line.append(u' ').append(part);
+    }
+    if (const QString note = matchNote(hit, marks); !note.isEmpty())
+        line.append(u' ').append(note);
     return line;
 }
 

@@ -11,9 +11,15 @@ QString resultLine(int number, int row, bool toneMarks = false);
 
 // The line of a search hit: a character's as above; a word's "3 学生 xue2
 // sheng5 student; schoolchild": number, word, reading, the start of its
-// senses.
+// senses. An English hit met in a later sense ends with matchNote.
 struct SearchHit;
 QString resultLine(int number, const SearchHit &hit, bool toneMarks = false);
+
+// Where an English search met the query when the line does not begin with
+// it: "(sense 3: to reckon)" for a later sense of the entry, "(hang2: row)"
+// for a character's other reading, "(hang2, sense 2: …)" for both; empty
+// otherwise.
+QString matchNote(const SearchHit &hit, bool toneMarks = false);
 
 // Higher for a commoner character: its rank in the frequency table of the
 // data in use. Characters the table does not rank (or all, without the

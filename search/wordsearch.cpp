@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <cmath>
 
 TypedPinyin parseTypedPinyin(const QString &typed)
 {
@@ -186,7 +187,7 @@ QStringList englishWords(QStringView text)
 
 namespace {
 
-// The words of a sense outside its asides in parentheses, a leading "to"
+// The words of a text outside its asides in parentheses, a leading "to"
 // left out.
 QStringList coreWords(QStringView text)
 {
@@ -207,7 +208,7 @@ QStringList coreWords(QStringView text)
     return ws;
 }
 
-bool equalFolded(QByteArrayView a, const QByteArray &b)
+bool equalFolded(QByteArrayView a, QByteArrayView b)
 {
     if (a.size() != b.size())
         return false;
@@ -221,69 +222,183 @@ bool equalFolded(QByteArrayView a, const QByteArray &b)
     return true;
 }
 
-// Best first: the first sense is the query; another sense is; a sense holds
-// its words; a sense holds them only in its asides in parentheses.
-enum Tier { FirstSense = 0, OtherSense = 1, Holds = 2, InAside = 3 };
-
-// How a sense, as stored, meets the query (q: its words as UTF-8, `words`
-// the same as text): whether its words, a leading "to" left out, are the
-// query's (and it has no aside), else whether its words outside asides hold
-// all of the query's (Holds) or only its asides do (InAside). Plain ASCII
-// is compared where it lies; accented letters go the long way.
-Tier senseTier(QByteArrayView sense, bool first, const std::vector<QByteArray> &q, const QStringList &words)
+bool asciiWordByte(char c)
 {
-    QVarLengthArray<QByteArrayView, 16> ws; // outside parentheses
-    int depth = 0;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// A word of a sense, whether it lies in an aside in parentheses and whether
+// it is all of that aside ("(old)").
+struct SenseWord {
+    QByteArrayView text;
+    bool aside = false, alone = false;
+};
+using ItemWords = QVarLengthArray<SenseWord, 16>;
+
+// Calls item(k, words) for each ";"-separated item of a stored sense (a ";"
+// inside parentheses separates nothing). Plain ASCII is read where it lies,
+// hanzi and punctuation between words; a sense with accented Latin letters
+// is lower-cased into `buffer` first, as englishWords reads them.
+template <typename F>
+void forEachItem(QByteArrayView sense, QByteArray &buffer, F &&item)
+{
+    const bool accented = std::any_of(sense.begin(), sense.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b >= 0xC3 && b <= 0xC9; // lead bytes of U+00C0-U+024F
+    });
+    if (accented) {
+        buffer.clear();
+        for (QChar c : QString::fromUtf8(sense)) {
+            const char16_t u = c.unicode();
+            if (u < 0x80)
+                buffer += char(u);
+            else if (u >= 0xC0 && u <= 0x24F && c.isLetter())
+                buffer += QString(c.toLower()).toUtf8();
+            else
+                buffer += ' ';
+        }
+        sense = buffer;
+    }
+    const auto wordByte = [accented](char c) {
+        return asciiWordByte(c) || (accented && static_cast<unsigned char>(c) >= 0x80);
+    };
+    ItemWords words;
+    int depth = 0, k = 0;
+    qsizetype opened = 0; // the first word of the outermost aside
     const qsizetype n = sense.size();
-    const auto wordChar = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
     for (qsizetype i = 0; i < n;) {
         const char c = sense[i];
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80 && (byte < 0xC3 || byte > 0xC9)) {
-            // Hanzi, punctuation: between words. (Lead bytes C3-C9 begin the
-            // accented Latin letters, which go the long way.)
-            ++i;
-            while (i < n && (static_cast<unsigned char>(sense[i]) & 0xC0) == 0x80)
-                ++i;
+        if (wordByte(c)) {
+            qsizetype j = i + 1;
+            while (j < n && wordByte(sense[j]))
+                ++j;
+            words.append({sense.sliced(i, j - i), depth > 0});
+            i = j;
             continue;
         }
-        if (byte >= 0x80) {
-            const QStringList core = coreWords(QString::fromUtf8(sense));
-            if (core == words && !sense.contains('('))
-                return first ? FirstSense : OtherSense;
-            return std::all_of(words.begin(), words.end(), [&](const QString &w) { return core.contains(w); }) ? Holds
-                                                                                                             : InAside;
+        if (c == '(') {
+            if (depth++ == 0)
+                opened = words.size();
+        } else if (c == ')') {
+            depth = std::max(0, depth - 1);
+            if (depth == 0 && words.size() == opened + 1)
+                words.back().alone = true;
+        } else if (c == ';' && depth == 0) {
+            item(k++, words);
+            words.clear();
         }
-        if (!wordChar(c)) {
-            depth = c == '(' ? depth + 1 : c == ')' ? std::max(0, depth - 1) : depth;
-            ++i;
-            continue;
-        }
-        qsizetype j = i;
-        while (j < n && wordChar(sense[j]))
-            ++j;
-        if (depth == 0)
-            ws.append(sense.sliced(i, j - i));
-        i = j;
+        ++i;
     }
-    const qsizetype from = ws.size() > 1 && equalFolded(ws[0], QByteArrayLiteral("to")) ? 1 : 0;
-    if (ws.size() - from == qsizetype(q.size()) && !sense.contains('(')) {
+    item(k, words);
+}
+
+// The query as the items of senses are compared with it.
+struct Query {
+    std::vector<QByteArray> words; // lower case, UTF-8, a leading "to" left out
+    bool verb = false;             // it began with "to"
+};
+
+constexpr float kNoMatch = 1e30f;
+
+// What an item costs for the query, before where it stands: nothing when its
+// words (a leading "to" left out) are the query's; more with an aside beside
+// them ("(of a person) short"), or for a noun where a verb was asked; more
+// still when its words hold the query's among others, more for each other
+// word; most when only its asides hold them. kNoMatch when it lacks a word.
+// Whether an aside word marks a sense as outside everyday use: classical,
+// literary, archaic, dialect, Taiwan's; "old" and "Tw" only as the whole
+// aside ("(old)", not "(of old people)").
+bool marksRegister(const SenseWord &s)
+{
+    for (const char *label : {"classical", "literary", "archaic", "obsolete", "dialect"})
+        if (equalFolded(s.text, label))
+            return true;
+    return s.alone && (equalFolded(s.text, "old") || equalFolded(s.text, "tw"));
+}
+
+float itemCost(const ItemWords &words, const Query &q, const EnglishRanking &w)
+{
+    QVarLengthArray<QByteArrayView, 16> core;
+    bool aside = false, marked = false;
+    for (const SenseWord &s : words) {
+        if (!s.aside)
+            core.append(s.text);
+        aside = aside || s.aside;
+        marked = marked || (s.aside && marksRegister(s));
+    }
+    const float register_ = marked ? w.register_ : 0.0f;
+    const bool verb = core.size() > 1 && equalFolded(core[0], "to");
+    const qsizetype from = verb ? 1 : 0;
+    const qsizetype n = q.words.size();
+    const auto holds = [&](auto first, auto last) {
+        return std::all_of(q.words.begin(), q.words.end(), [&](const QByteArray &x) {
+            return std::any_of(first, last, [&](const auto &y) { return equalFolded(y, x); });
+        });
+    };
+    if (core.size() - from == n) {
         bool same = true;
-        for (size_t k = 0; k < q.size() && same; ++k)
-            same = equalFolded(ws[from + qsizetype(k)], q[k]);
+        for (qsizetype k = 0; k < n && same; ++k)
+            same = equalFolded(core[from + k], q.words[size_t(k)]);
         if (same)
-            return first ? FirstSense : OtherSense;
+            return register_ + (aside ? w.exactAside : 0.0f) + (q.verb && !verb ? w.notVerb : 0.0f);
     }
-    for (const QByteArray &w : q)
-        if (std::none_of(ws.begin(), ws.end(), [&](QByteArrayView x) { return equalFolded(x, w); }))
-            return InAside;
-    return Holds;
+    if (holds(core.begin() + from, core.end()))
+        return register_ + w.holds + w.extraWord * float(std::min<qsizetype>(core.size() - from - n, 8));
+    QVarLengthArray<QByteArrayView, 16> all;
+    for (const SenseWord &s : words)
+        all.append(s.text);
+    return holds(all.begin(), all.end()) ? w.inAside : kNoMatch;
+}
+
+// The best item of an entry's sense for the query, and what it costs.
+struct Match {
+    float cost = kNoMatch;
+    std::int16_t sense = -1, item = -1;
+};
+
+Match senseMatch(QByteArrayView sense, int position, const Query &q, const EnglishRanking &w, QByteArray &buffer)
+{
+    Match m;
+    forEachItem(sense, buffer, [&](int k, const ItemWords &words) {
+        const float c = itemCost(words, q, w) + w.laterItem * float(std::min(k, 8));
+        if (c < m.cost) {
+            m.cost = c;
+            m.item = std::int16_t(k);
+        }
+    });
+    if (m.cost >= kNoMatch) { // the query's words spread over its items
+        m.cost = w.inAside;
+        m.item = -1;
+    }
+    m.cost += w.laterSense * float(std::min(position, 8));
+    return m;
+}
+
+// Senses that name no meaning of their own do not count before one that
+// does: a classifier, a surname.
+bool countsAsSense(QByteArrayView sense)
+{
+    return !sense.startsWith("CL:") && !sense.startsWith("surname ");
+}
+
+// How common an entry is, as it lowers the cost: its frequency per billion
+// words on a scale of powers of ten, and its HSK level, lower levels more.
+// The frequency is the headword's: a reading after its first (度 duo2 "to
+// estimate" after du4) takes it back in part, unless HSK lists it.
+float commonness(const WordTable &table, int entry, const EnglishRanking &w)
+{
+    const int hsk = table.hskAt(entry);
+    const QByteArrayView simp = table.simplifiedUtf8(entry), reading = table.pinyinUtf8(entry);
+    bool laterReading = false;
+    for (int e = entry - 1; hsk == 0 && e >= 0 && table.simplifiedUtf8(e) == simp && !laterReading; --e)
+        laterReading = table.pinyinUtf8(e) != reading;
+    return w.frequency * std::log10(1.0f + float(table.frequencyAt(entry))) + (hsk > 0 ? w.hsk * float(7 - hsk) : 0.0f) -
+           (laterReading ? w.laterReading : 0.0f);
 }
 
 struct Ranked {
     SearchHit hit;
-    int tier;
-    std::uint32_t frequency;
+    float cost;
 };
 
 // The characters without an entry in the word table, found by the card's
@@ -306,13 +421,44 @@ const std::vector<int> &rowsWithoutEntries(const WordTable &table)
     return rows;
 }
 
+// What the card's gloss of a character costs for the query: its parts
+// between ";" count as senses, its pieces between "," as items.
+float glossCost(const QString &gloss, const QStringList &q, const QStringList &unique, const EnglishRanking &w)
+{
+    float best = kNoMatch;
+    int part = 0;
+    for (QStringView p : QStringView(gloss).tokenize(u';')) {
+        int piece = 0;
+        for (QStringView item : p.tokenize(u',')) {
+            const QStringList ws = coreWords(item);
+            float c = kNoMatch;
+            if (ws == q)
+                c = item.contains(u'(') ? w.exactAside : 0.0f;
+            else if (std::all_of(unique.begin(), unique.end(), [&](const QString &x) { return ws.contains(x); }))
+                c = w.holds + w.extraWord * float(std::min<qsizetype>(ws.size() - q.size(), 8));
+            else if (const QStringList all = englishWords(item);
+                     std::all_of(unique.begin(), unique.end(), [&](const QString &x) { return all.contains(x); }))
+                c = w.inAside;
+            if (c < kNoMatch)
+                best = std::min(best, c + w.laterSense * float(std::min(part, 8)) +
+                                          w.laterItem * float(std::min(piece, 8)));
+            ++piece;
+        }
+        ++part;
+    }
+    return best;
+}
+
 } // namespace
 
-std::vector<SearchHit> englishHits(const WordTable &table, const QString &query)
+std::vector<SearchHit> englishHits(const WordTable &table, const QString &query, const EnglishRanking &weights)
 {
     QStringList q = englishWords(query);
-    if (q.size() > 1 && q.first() == u"to")
+    Query typed;
+    if (q.size() > 1 && q.first() == u"to") {
         q.removeFirst();
+        typed.verb = true;
+    }
     if (q.isEmpty())
         return {};
     QStringList unique = q;
@@ -326,13 +472,56 @@ std::vector<SearchHit> englishHits(const WordTable &table, const QString &query)
         lists.push_back(list);
     }
     std::sort(lists.begin(), lists.end(), [](auto a, auto b) { return a.second - a.first < b.second - b.first; });
-
-    std::vector<QByteArray> qBytes;
     for (const QString &w : q)
-        qBytes.push_back(w.toUtf8());
-    // The best tier of each entry met, and the entries in table order.
-    std::vector<std::uint8_t> best(size_t(table.size()), 0xFF);
-    std::vector<int> met;
+        typed.words.push_back(w.toUtf8());
+
+    std::vector<Ranked> ranked;
+    std::vector<int> rowAt(kGbChars + 1, -1); // a character's place in ranked
+    QByteArrayView headword;
+    std::vector<std::pair<QByteArrayView, int>> readingsListed; // of the headword: its place in ranked
+    QByteArray buffer;
+    // An entry's best sense, added once all its senses are seen (postings
+    // ascend: an entry's senses come together, entries in table order).
+    const auto add = [&](int entry, Match m) {
+        if (m.sense < 0) // a posting past the entry's senses: found, but by none of them
+            m = Match{weights.inAside, -1, -1};
+        const float cost = m.cost - commonness(table, entry, weights);
+        const int by = m.sense < 0 ? -1 : entry;
+        const auto better = [&](int at) {
+            if (cost < ranked[size_t(at)].cost) {
+                ranked[size_t(at)].cost = cost;
+                const SearchHit &old = ranked[size_t(at)].hit;
+                ranked[size_t(at)].hit = SearchHit{old.row, old.entry >= 0 ? entry : -1, by, m.sense, m.item};
+            }
+        };
+        const QByteArrayView simp = table.simplifiedUtf8(entry);
+        if (simp != headword) {
+            headword = simp;
+            readingsListed.clear();
+        }
+        // One character: listed by its row, once, as its best entry ranks.
+        const QString text = simp.size() <= 3 ? QString::fromUtf8(simp) : QString();
+        if (const int row = text.size() == 1 ? lastRowWithGlyph(text) : 0) {
+            int &at = rowAt[size_t(row)];
+            if (at >= 0)
+                return better(at);
+            at = int(ranked.size());
+            ranked.push_back({SearchHit{row, -1, by, m.sense, m.item}, cost});
+            return;
+        }
+        // A word: once for each reading (entries of a headword lie together),
+        // as the entry of that reading that matches best.
+        const QByteArrayView reading = table.pinyinUtf8(entry);
+        const auto listed = std::find_if(readingsListed.begin(), readingsListed.end(),
+                                         [&](const auto &r) { return r.first == reading; });
+        if (listed != readingsListed.end())
+            return better(listed->second);
+        readingsListed.emplace_back(reading, int(ranked.size()));
+        ranked.push_back({SearchHit{0, entry, by, m.sense, m.item}, cost});
+    };
+
+    int current = -1;
+    Match best;
     for (const std::uint32_t *u = lists.front().first; u != lists.front().second; ++u) {
         bool all = true;
         for (size_t k = 1; k < lists.size() && all; ++k)
@@ -341,84 +530,68 @@ std::vector<SearchHit> englishHits(const WordTable &table, const QString &query)
             continue;
         const int entry = int(*u >> WordTable::kSenseBits);
         const int sense = int(*u & ((1u << WordTable::kSenseBits) - 1));
-        int k = 0, first = -1, tier = InAside;
+        if (entry != current) {
+            if (current >= 0)
+                add(current, best);
+            current = entry;
+            best = Match{};
+        }
+        int k = 0, position = 0;
         for (QByteArrayView s : QLatin1StringView(table.sensesUtf8(entry)).tokenize(u'/')) {
-            if (first < 0 && !s.startsWith("CL:"))
-                first = k; // the first sense that names a meaning
-            if (k++ != sense)
+            if (k++ != sense) {
+                position += countsAsSense(s);
                 continue;
-            tier = senseTier(s, sense == first, qBytes, q);
+            }
+            Match m = senseMatch(s, position, typed, weights, buffer);
+            m.sense = std::int16_t(sense);
+            if (m.cost < best.cost)
+                best = m;
             break;
         }
-        std::uint8_t &b = best[size_t(entry)];
-        if (b == 0xFF)
-            met.push_back(entry); // postings ascend: entries come in table order
-        b = std::min(b, std::uint8_t(tier));
     }
+    if (current >= 0)
+        add(current, best);
 
-    std::vector<Ranked> ranked;
-    ranked.reserve(met.size());
-    std::vector<int> rowAt(kGbChars + 1, -1); // a character's place in ranked
-    QByteArrayView headword;
-    std::vector<QByteArrayView> readingsListed; // of the headword
-    for (int entry : met) {
-        const int tier = best[size_t(entry)];
-        const QByteArrayView simp = table.simplifiedUtf8(entry);
-        if (simp != headword) {
-            headword = simp;
-            readingsListed.clear();
-        }
-        // One character: listed by its row, once.
-        const QString text = simp.size() <= 3 ? QString::fromUtf8(simp) : QString();
-        if (const int row = text.size() == 1 ? lastRowWithGlyph(text) : 0) {
-            int &at = rowAt[size_t(row)];
-            if (at < 0) {
-                at = int(ranked.size());
-                ranked.push_back({SearchHit{row, -1}, tier, table.frequencyAt(entry)});
-            } else {
-                ranked[size_t(at)].tier = std::min(ranked[size_t(at)].tier, tier);
-            }
-            continue;
-        }
-        // A word: once for each reading (entries of a headword lie together).
-        const QByteArrayView reading = table.pinyinUtf8(entry);
-        if (std::find(readingsListed.begin(), readingsListed.end(), reading) != readingsListed.end())
-            continue;
-        readingsListed.push_back(reading);
-        ranked.push_back({SearchHit{0, entry}, tier, table.frequencyAt(entry)});
-    }
+    for (int row : rowsWithoutEntries(table))
+        if (const float cost = glossCost(gbDatabase[row].english, q, unique, weights); cost < kNoMatch)
+            ranked.push_back({SearchHit{row, -1}, cost});
 
-    for (int row : rowsWithoutEntries(table)) {
-        // The card's gloss: senses split at ";", synonyms at ",".
-        int best = -1, unit = 0;
-        for (QStringView part : QStringView(gbDatabase[row].english).tokenize(u';')) {
-            for (QStringView piece : part.tokenize(u',')) {
-                const QStringList ws = coreWords(piece);
-                int tier = -1;
-                if (ws == q && !piece.contains(u'('))
-                    tier = unit == 0 ? FirstSense : OtherSense;
-                else if (std::all_of(unique.begin(), unique.end(), [&](const QString &w) { return ws.contains(w); }))
-                    tier = Holds;
-                else if (const QStringList all = englishWords(piece);
-                         std::all_of(unique.begin(), unique.end(), [&](const QString &w) { return all.contains(w); }))
-                    tier = InAside;
-                if (tier >= 0 && (best < 0 || tier < best))
-                    best = tier;
-                ++unit;
-            }
-        }
-        if (best >= 0)
-            ranked.push_back({SearchHit{row, -1}, best, 0});
-    }
-
-    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked &a, const Ranked &b) {
-        if (a.tier != b.tier)
-            return a.tier < b.tier;
-        return a.frequency > b.frequency;
-    });
+    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked &a, const Ranked &b) { return a.cost < b.cost; });
     std::vector<SearchHit> out;
     out.reserve(ranked.size());
     for (const Ranked &r : ranked)
         out.push_back(r.hit);
     return out;
+}
+
+std::vector<SearchHit> englishHits(const WordTable &table, const QString &query)
+{
+    return englishHits(table, query, EnglishRanking{});
+}
+
+QString matchedItem(const WordTable &table, const SearchHit &hit)
+{
+    if (hit.matchEntry < 0 || hit.matchEntry >= table.size() || hit.matchSense < 0)
+        return {};
+    int k = 0;
+    for (QByteArrayView s : QLatin1StringView(table.sensesUtf8(hit.matchEntry)).tokenize(u'/')) {
+        if (k++ != hit.matchSense)
+            continue;
+        if (hit.matchItem < 0) // found by no one item
+            return QString::fromUtf8(s).simplified();
+        // The item's place as forEachItem counts it: a ";" in parentheses
+        // separates nothing.
+        int item = 0, depth = 0;
+        qsizetype from = 0;
+        for (qsizetype i = 0; i <= s.size(); ++i) {
+            const char c = i < s.size() ? s[i] : ';';
+            depth = c == '(' ? depth + 1 : c == ')' ? std::max(0, depth - 1) : depth;
+            if (c != ';' || (depth > 0 && i < s.size()))
+                continue;
+            if (item++ == hit.matchItem)
+                return QString::fromUtf8(s.sliced(from, i - from)).simplified();
+            from = i + 1;
+        }
+    }
+    return {};
 }

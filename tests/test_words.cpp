@@ -76,6 +76,10 @@ private slots:
     void pinyinWords();
     void englishWords_data();
     void englishWords();
+    void englishRanking_data();
+    void englishRanking();
+    void matchNote_data();
+    void matchNote();
     void terminal_data();
     void terminal();
     void windowChoosesWord_data();
@@ -232,6 +236,15 @@ void TestWords::englishWords_data()
     QTest::newRow("only in an aside: last") << "student" << "做" << 0; // not among the first ten
     QTest::newRow("a word the dictionary lines lack") << "film studio" << "制片厂" << 3;
     QTest::newRow("nothing") << "qwxzy" << "" << 0;
+    // The everyday word first, not the rare ones with the same sense.
+    QTest::newRow("everyday: big") << "big" << "大" << 1;
+    QTest::newRow("everyday: eat") << "eat" << "吃" << 1;
+    QTest::newRow("everyday: to eat") << "to eat" << "吃" << 1;
+    QTest::newRow("everyday: I") << "I" << "我" << 1;
+    QTest::newRow("everyday: to study") << "to study" << "学习" << 2;
+    QTest::newRow("a first item of a sense") << "to estimate" << "估计" << 1;
+    QTest::newRow("a bare verb") << "estimate" << "估计" << 1;
+    QTest::newRow("everyday: to like") << "to like" << "喜欢" << 1;
 }
 
 void TestWords::englishWords()
@@ -250,6 +263,91 @@ void TestWords::englishWords()
         QCOMPARE(rank, 0);
     else
         QVERIFY2(rank >= 1 && rank <= worstRank, qPrintable(QStringLiteral("rank %1").arg(rank)));
+}
+
+// The ranking on a small table: which entry comes first and which item of
+// which sense it was found by.
+void TestWords::englishRanking_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<int>("sense");
+    QTest::addColumn<QString>("item");
+    QTest::newRow("a first item beats a rare whole sense") << "to estimate" << "估计" << 0 << "to estimate";
+    QTest::newRow("a bare word finds a verb") << "estimate" << "估计" << 0 << "to estimate";
+    QTest::newRow("a later sense, an aside beside") << "to reckon" << "估计" << 1 << "(coll.) to reckon";
+    QTest::newRow("a ';' inside an aside parts nothing") << "frob" << "拨弄" << 0 << "to frob";
+    QTest::newRow("accented letters") << "Café" << "咖啡馆" << 0 << "café";
+    QTest::newRow("a common word beats a rare exact one") << "big" << "巨大" << 0 << "big";
+    QTest::newRow("a verb where one was asked") << "to fish" << "钓鱼" << 0 << "to fish";
+    QTest::newRow("a noun where none was") << "fish" << "鱼类" << 0 << "fish";
+    QTest::newRow("words spread over items: the whole sense")
+        << "assess calculate" << "估计" << 0 << "to estimate; to assess; to calculate";
+}
+
+void TestWords::englishRanking()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, first);
+    QFETCH(int, sense);
+    QFETCH(QString, item);
+    const WordTable t = WordTable::fromBytes(
+        wordTableBytes({word("估计", "估計", "gu1 ji4", 125379, {"to estimate; to assess; to calculate", "(coll.) to reckon; to think (that ...)"}, 4),
+                        word("铨衡", "銓衡", "quan2 heng2", 5, {"to estimate"}),
+                        word("揣度", "揣度", "chuai3 duo2", 300, {"to estimate; to conjecture"}),
+                        word("咖啡馆", "咖啡館", "ka1 fei1 guan3", 5000, {"café; coffee house"}),
+                        word("拨弄", "撥弄", "bo1 nong4", 2000, {"to zap (sth; sb); to frob"}),
+                        word("大个", "大個", "da4 ge4", 50, {"big"}),
+                        word("巨大", "巨大", "ju4 da4", 80000, {"huge; big; very large"}, 4),
+                        word("钓鱼", "釣魚", "diao4 yu2", 1000, {"to fish"}),
+                        word("鱼类", "魚類", "yu2 lei4", 3000, {"fish"})}),
+        QStringLiteral("words.dat"));
+    const std::vector<SearchHit> hits = englishHits(t, query);
+    // Characters the table lacks come from the card's gloss (the real
+    // database): the words of the table come before them.
+    QVERIFY(!hits.empty());
+    const SearchHit &hit = hits.front();
+    QVERIFY(hit.isWord());
+    QCOMPARE(t.simplifiedAt(hit.entry), first);
+    QCOMPARE(hit.matchEntry, hit.entry);
+    QCOMPARE(int(hit.matchSense), sense);
+    QCOMPARE(matchedItem(t, hit), item);
+}
+
+// The line says where a hit was found when it does not begin with it; the
+// terminal's JSON says it for every hit.
+void TestWords::matchNote_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("a later sense") << "to reckon" << "估计" << "(sense 2: (coll.) to reckon)";
+    QTest::newRow("the first sense: none") << "to estimate" << "估计" << "";
+    QTest::newRow("the first sense's second item: none") << "to assess" << "估计" << "";
+}
+
+void TestWords::matchNote()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, text);
+    QFETCH(QString, note);
+    const std::vector<SearchHit> hits = searchHits(SearchMode::English, query);
+    const int rank = rankOf(hits, text);
+    QVERIFY(rank > 0);
+    const SearchHit &hit = hits[size_t(rank - 1)];
+    QCOMPARE(::matchNote(hit), note);
+    const QString line = resultLine(rank, hit);
+    QVERIFY2(line.startsWith(QString::number(rank) + u' ' + text + u' ') && line.endsWith(note), qPrintable(line));
+
+    const Run json = run({QStringLiteral("--search"), QStringLiteral("english"), query, QStringLiteral("--json")});
+    QCOMPARE(json.code, 0);
+    const QJsonObject o = QJsonDocument::fromJson(json.out.toUtf8()).array().at(rank - 1).toObject();
+    QCOMPARE(o["text"].toString(), text);
+    const QJsonObject matched = o["matched"].toObject();
+    QCOMPARE(matched["sense"].toInt(), hit.matchSense + 1);
+    QCOMPARE(matched["text"].toString(), matchedItem(*wordTable(), hit));
+    QVERIFY(matched["text"].toString().contains(query.mid(3))); // "to " left out
+    QCOMPARE(matched["pinyin"].toString(), QStringLiteral("gu1 ji4"));
 }
 
 void TestWords::terminal_data()
