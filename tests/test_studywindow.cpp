@@ -381,6 +381,12 @@ void TestStudyWindow::undoAndLimits()
     QCOMPARE(table->model()->rowCount(), 3);
     undo();
     QCOMPARE(status->text(), QStringLiteral("Nothing to undo."));
+
+    // A message goes at the next action: the review starts without it.
+    auto *review = w->findChild<QPushButton *>(QStringLiteral("btStudyReview"));
+    QVERIFY(review->isEnabled());
+    review->click();
+    QCOMPARE(status->text(), QString());
 }
 
 void TestStudyWindow::importsAndExports()

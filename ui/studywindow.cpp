@@ -176,6 +176,7 @@ void StudyWindow::refresh()
 
 void StudyWindow::startReview()
 {
+    say(QString()); // what was said of the list is not true of the review
     m_pages->setCurrentWidget(m_review);
     m_review->start();
 }
