@@ -164,9 +164,11 @@ std::vector<int> wordEntriesOf(const QString &text)
 
 CardFace cardFace(int row, const QString &text)
 {
-    const WordTable *table = wordTable();
     const QString word = text.trimmed(); // as the glyph box takes it: ideographic blanks too
-    if (table && word.size() >= 2) {
+    // A character alone never reads the word table: not at start-up, not on
+    // every step through the characters.
+    const WordTable *table = word.size() >= 2 ? wordTable() : nullptr;
+    if (table) {
         auto [first, last] = table->find(word);
         if (first >= last) {
             // 學生 is 学生: each character by its simplified form, where it has one.

@@ -119,7 +119,7 @@ void TForm1::showCardFace()
     setCaption(TntLabel4, shownPinyin(face.pinyin));
     TntEdit2->setText(face.english);
     TntEdit2->setCursorPosition(0);
-    updateStarButton();
+    updateStarButton(face.text);
 }
 
 void TForm1::btShowPropClick()

@@ -250,7 +250,7 @@ private:
 
     void updateStudyButton();
     // ☆, or ★ when what the card shows is in the study list already.
-    void updateStarButton();
+    void updateStarButton(const QString &item);
     StudyList *m_study = nullptr;
     StudyWindow *m_studyWindow = nullptr;
 

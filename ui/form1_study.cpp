@@ -65,7 +65,7 @@ void TForm1::updateStudyButton()
     const int due = studyList().dueCount(&why);
     btStudy->setText(due > 0 ? QStringLiteral("Study (%1 due)").arg(due) : QStringLiteral("Study"));
     btStudy->setToolTip(why.isEmpty() ? QStringLiteral("Review the characters and words you are learning") : why);
-    updateStarButton();
+    updateStarButton(cardFace(clampRow(dbIdx), m_cardWord).text);
 }
 
 void TForm1::btStudyClick()
@@ -100,13 +100,12 @@ void TForm1::btAddToStudyClick()
     addToStudy(item);
 }
 
-void TForm1::updateStarButton()
+void TForm1::updateStarButton(const QString &item)
 {
     // The list is opened a moment after start-up (updateStudyButton), never
     // for the first card.
     if (!m_study)
         return;
-    const QString item = cardFace(clampRow(dbIdx), m_cardWord).text;
     bool inList = false;
     try {
         inList = !item.isEmpty() && m_study->store().find(item);
