@@ -73,6 +73,10 @@ QString matchNote(const SearchHit &hit, bool marks)
     // need not begin with the entry's first sense: another reading is said,
     // and the sense of its own reading wherever the gloss shown lacks it.
     bool otherReading = false, notShown = false;
+    // A word's line that already shows the sense needs no note.
+    if (hit.isWord() && hit.entry == hit.matchEntry &&
+        cutAtWord(e.english(), kWordGlossLength).contains(item, Qt::CaseInsensitive))
+        return {};
     if (!hit.isWord() && validRow(hit.row)) {
         const gbDBrec &rec = gbDatabase[hit.row];
         otherReading = mainReading(rec) != e.pinyin;

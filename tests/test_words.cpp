@@ -324,6 +324,7 @@ void TestWords::matchNote_data()
     QTest::newRow("a later sense") << "to reckon" << "估计" << "(sense 2: (coll.) to reckon)";
     QTest::newRow("the first sense: none") << "to estimate" << "估计" << "";
     QTest::newRow("the first sense's second item: none") << "to assess" << "估计" << "";
+    QTest::newRow("a later sense the line shows: none") << "student" << "门生" << "";
 }
 
 void TestWords::matchNote()
@@ -346,8 +347,9 @@ void TestWords::matchNote()
     const QJsonObject matched = o["matched"].toObject();
     QCOMPARE(matched["sense"].toInt(), hit.matchSense + 1);
     QCOMPARE(matched["text"].toString(), matchedItem(*wordTable(), hit));
-    QVERIFY(matched["text"].toString().contains(query.mid(3))); // "to " left out
-    QCOMPARE(matched["pinyin"].toString(), QStringLiteral("gu1 ji4"));
+    const QString asked = query.startsWith(u"to ") ? query.mid(3) : query; // "to " left out
+    QVERIFY(matched["text"].toString().contains(asked));
+    QCOMPARE(matched["pinyin"].toString(), wordTable()->pinyinAt(hit.matchEntry));
 }
 
 void TestWords::terminal_data()
