@@ -48,6 +48,18 @@ struct Parser {
                                            "TEXT<TAB>PINYIN<TAB>ENGLISH, or with --json one JSON array of "
                                            "{text, start, pinyin, english}."),
                             QStringLiteral("FILE")};
+    QCommandLineOption quiz{QStringLiteral("quiz"),
+                            QStringLiteral("Judges the drawing of CHAR in the file given by --strokes stroke by "
+                                           "stroke, as the writing quiz does: each drawn stroke against the next "
+                                           "one due, accepted, or rejected with the reason (wrong place, wrong "
+                                           "direction, wrong shape, out of order, too short). Exit code 0 when "
+                                           "the whole character was written in order, 1 when not."),
+                            QStringLiteral("CHAR")};
+    QCommandLineOption strokes{QStringLiteral("strokes"),
+                               QStringLiteral("With --quiz: the drawing, as JSON [[[x, y], ...], ...], one list of "
+                                              "points per stroke, in the 1024-unit box of the stroke data with y "
+                                              "growing downwards (- reads standard input)."),
+                               QStringLiteral("FILE")};
     QCommandLineOption wav{QStringLiteral("wav"), QStringLiteral("With --speak: the 16-bit PCM WAV file to write."),
                            QStringLiteral("FILE")};
     QCommandLineOption study{
@@ -93,7 +105,8 @@ struct Parser {
             "in the terminal, with exit code 0 when something was found, 1 when nothing\n"
             "was, 2 on bad arguments or data."));
         p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        p.addOptions({help, version, lookup, json, search, recognize, speak, read, wav, study, at, toneMarks, dataDir});
+        p.addOptions({help, version, lookup, json, search, recognize, speak, read, quiz, strokes, wav, study, at, toneMarks,
+                      dataDir});
         p.addPositionalArgument(QStringLiteral("TEXT"),
                                 QStringLiteral("Looked up as --lookup TEXT does (tavrel 学); with --search, the "
                                                "text to search for; with --study, its texts, grade or file."),
@@ -104,7 +117,8 @@ struct Parser {
     // window as well).
     std::vector<const QCommandLineOption *> terminalOptions() const
     {
-        return {&help, &version, &lookup, &json, &search, &recognize, &speak, &read, &wav, &study, &at, &toneMarks};
+        return {&help,  &version, &lookup, &json, &search, &recognize, &speak, &read,
+                &quiz, &strokes, &wav,    &study, &at,   &toneMarks};
     }
 };
 
@@ -171,10 +185,14 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     }
     int commands = 0;
     for (const QCommandLineOption *o :
-         {&parser.lookup, &parser.search, &parser.recognize, &parser.speak, &parser.read, &parser.study})
+         {&parser.lookup, &parser.search, &parser.recognize, &parser.speak, &parser.read, &parser.quiz, &parser.study})
         commands += p.isSet(*o) ? 1 : 0;
     if (commands > 1)
-        return bad(err, QStringLiteral("give one of --lookup, --search, --recognize, --speak, --read and --study at a time."));
+        return bad(err, QStringLiteral(
+                            "give one of --lookup, --search, --recognize, --speak, --read, --quiz and --study at a time."));
+    if (p.isSet(parser.strokes) != p.isSet(parser.quiz))
+        return bad(err, p.isSet(parser.quiz) ? QStringLiteral("--quiz needs the drawing: --strokes FILE.")
+                                             : QStringLiteral("--strokes goes with --quiz."));
     const QStringList rest = p.positionalArguments();
     const bool json = p.isSet(parser.json);
     const bool marks = p.isSet(parser.toneMarks);
@@ -199,8 +217,9 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     const bool lookup = p.isSet(parser.lookup) || !rest.isEmpty();
     if (!rest.isEmpty() && commands > 0)
         return bad(err, QStringLiteral("unexpected argument '%1'.").arg(shortened(rest[0])));
-    if (json && !lookup && !p.isSet(parser.recognize) && !p.isSet(parser.read))
-        return bad(err, QStringLiteral("--json goes with --lookup, --search, --recognize, --read or --study list."));
+    if (json && !lookup && !p.isSet(parser.recognize) && !p.isSet(parser.read) && !p.isSet(parser.quiz))
+        return bad(err,
+                   QStringLiteral("--json goes with --lookup, --search, --recognize, --read, --quiz or --study list."));
     if (marks && !lookup)
         return bad(err, QStringLiteral("--tone-marks goes with --lookup or --search."));
     if (p.isSet(parser.wav) && !p.isSet(parser.speak))
@@ -211,6 +230,8 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
         return cliRecognize(p.value(parser.recognize), json, out, err);
     if (p.isSet(parser.read))
         return cliRead(p.value(parser.read), json, out, err);
+    if (p.isSet(parser.quiz))
+        return cliQuiz(p.value(parser.quiz), p.value(parser.strokes), json, out, err);
     if (p.isSet(parser.speak)) {
         if (!tablesLoaded(err))
             return 2;

@@ -31,3 +31,8 @@ std::string readOutput(const ReadText &read, const Annotator &annotator, bool js
 // import); `at` is null when --at was not given.
 int cliStudy(const QString &action, const QStringList &args, bool json, const QString &at, QTextStream &out,
              QTextStream &err);
+// --quiz CHAR --strokes FILE: the drawing in FILE (- for standard input)
+// judged stroke by stroke against CHAR's strokes; 0 when the whole character
+// was written in order, 1 when not, 2 on a bad drawing or character. Reads
+// the stroke data itself.
+int cliQuiz(const QString &character, const QString &file, bool json, QTextStream &out, QTextStream &err);

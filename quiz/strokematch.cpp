@@ -228,6 +228,7 @@ Verdict StrokeMatcher::check(int next, std::span<const QPointF> points, const Fr
     }
     if (closest >= 0 && failing(measure(drawn, closest, closestReversed, frame), closest) == Reason::None) {
         v.reason = closest > next ? Reason::OutOfOrder : Reason::WrongPlace;
+        v.backwards = closestReversed;
         if (closest > next)
             v.matched = closest;
         return v;

@@ -48,7 +48,7 @@ struct Verdict {
     int expected = -1; // the stroke it was judged against, from 0
     int matched = -1;  // the stroke it was taken for: `expected` when accepted, a later one when out of order
     Reason reason = Reason::None;
-    bool backwards = false; // drawn from end to start
+    bool backwards = false; // drawn from end to start (the stroke it was taken for)
 };
 
 // Where the learner draws the character: the medians' box shifted and

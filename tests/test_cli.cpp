@@ -255,6 +255,11 @@ void TestCli::arguments_data()
     QTest::newRow("wav alone") << QStringList{"--wav", "x.wav"} << 2 << "" << "--wav goes with --speak";
     QTest::newRow("two commands") << QStringList{"--lookup", "中", "--speak", "中"} << 2 << "" << "one of --lookup";
     QTest::newRow("search without text") << QStringList{"--search", "pinyin"} << 2 << "" << "takes one TEXT";
+    QTest::newRow("quiz without a drawing") << QStringList{"--quiz", "学"} << 2 << "" << "--quiz needs the drawing";
+    QTest::newRow("drawing without quiz") << QStringList{"--strokes", "x.json"} << 2 << "" << "--strokes goes with --quiz";
+    QTest::newRow("quiz beside lookup") << QStringList{"--quiz", "学", "--strokes", "x.json", "--lookup", "学"} << 2 << ""
+                                        << "one of --lookup";
+    QTest::newRow("help tells the quiz") << QStringList{"--help"} << 0 << "--quiz <CHAR>" << "";
     QTest::newRow("nothing: the window") << QStringList{} << -1 << "" << "";
 }
 
@@ -282,6 +287,7 @@ void TestCli::terminalOrWindow_data()
     QTest::newRow("lookup") << QStringList{"--lookup", "中"} << true;
     QTest::newRow("study") << QStringList{"--study", "add", "中", "学"} << true;
     QTest::newRow("version") << QStringList{"-v"} << true;
+    QTest::newRow("quiz") << QStringList{"--quiz", "学", "--strokes", "x.json"} << true;
     QTest::newRow("unknown option") << QStringList{"--bogus"} << true;
     QTest::newRow("unknown beside the toolkit's") << QStringList{"-platform", "offscreen", "-x"} << true;
     QTest::newRow("text alone") << QStringList{"中"} << true;
