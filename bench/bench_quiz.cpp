@@ -2,20 +2,22 @@
 // against the next expected one (every stroke of the character compared, for
 // out of order), on a simple and on two of the most complex characters, and
 // a character made ready for the quiz (its record read, its medians
-// resampled). Run from the repository root.
+// resampled), and the quiz window showing the next character (set, painted).
+// Run from the repository root with QT_QPA_PLATFORM=offscreen.
 #include "bench_util.h"
 
 #include "handdrawn.h"
 #include "strokematch.h"
+#include "strokequiz.h"
 #include "strokes.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
 #include <cstdio>
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     if (!QFile::exists(paths::strokes)) {
         std::fprintf(stderr, "missing %s: run from the repository root\n", qPrintable(paths::strokes));
         return 2;
@@ -48,6 +50,14 @@ int main(int argc, char *argv[])
         const std::optional<StrokeGlyph> g = data.glyph(chars[next++ % chars.size()].toUcs4().front());
         const quiz::WritingQuiz quiz(*g);
         (void)quiz;
+    }));
+    StrokeQuiz window(data);
+    window.resize(360, 460);
+    window.show();
+    QApplication::processEvents();
+    table.add(bench::measure("the quiz window shows the next character", 50, 10, 200, [&] {
+        window.setCharacter(chars[next++ % chars.size()]);
+        window.repaint();
     }));
     return table.print("Tavrel writing quiz benchmarks") ? 1 : 0;
 }

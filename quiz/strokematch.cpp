@@ -304,6 +304,8 @@ Verdict WritingQuiz::submit(std::span<const QPointF> drawn)
     if (!v.accepted) {
         ++m_missesOnNext;
         ++m_misses;
+        if (m_missesOnNext == kMissesBeforeHint)
+            ++m_hints;
         return v;
     }
     Samples pts;
@@ -315,6 +317,11 @@ Verdict WritingQuiz::submit(std::span<const QPointF> drawn)
     m_missesOnNext = 0;
     ++m_next;
     return v;
+}
+
+int suggestedGrade(int misses, int hints)
+{
+    return hints > 0 || misses > 2 ? 1 : misses > 0 ? 2 : 3;
 }
 
 std::vector<std::vector<QPointF>> mediansOf(const StrokeGlyph &glyph)

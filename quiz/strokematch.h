@@ -136,6 +136,11 @@ public:
     int misses() const { return m_misses; }
     // Strokes accepted at their first try.
     int rightFirstTime() const { return m_firstTime; }
+    // After this many misses on one stroke the quiz shows it as a hint.
+    static constexpr int kMissesBeforeHint = 3;
+    bool hintDue() const { return m_missesOnNext >= kMissesBeforeHint; }
+    // Strokes that needed the hint.
+    int hints() const { return m_hints; }
     const Frame &frame() const { return m_frame; }
     const StrokeMatcher &matcher() const { return m_matcher; }
     StrokeMatcher &matcher() { return m_matcher; }
@@ -148,7 +153,13 @@ private:
     int m_missesOnNext = 0;
     int m_misses = 0;
     int m_firstTime = 0;
+    int m_hints = 0;
 };
+
+// The review grade a written character suggests, as the study list counts
+// them (1 Again, 2 Hard, 3 Good): Good without a miss, Hard after one or
+// two, Again after more or a hint.
+int suggestedGrade(int misses, int hints);
 
 // The medians of a glyph as plain point lists.
 std::vector<std::vector<QPointF>> mediansOf(const StrokeGlyph &glyph);

@@ -25,6 +25,7 @@ class RadicalChart;
 class RadicalTable;
 class MemoView;
 class StrokePanel;
+class StrokeQuiz;
 class StudyList;
 class StudyWindow;
 class TformEnlarge;
@@ -108,6 +109,7 @@ public:
     MemoView *Memo1;
     GbPageGrid *CharsGrid;
     StrokePanel *strokePanel; // stroke order, on the big glyph's face
+    StrokeQuiz *writingQuiz = nullptr; // its Write button's window, made on first use
     CardPanel *cardPanel;
     std::vector<QPushButton *> keypad; // the 43 keys of the on-screen keypad
 
@@ -134,6 +136,7 @@ public:
     // The radical chart beside Draw, and the radical on the card
     // (form1_radicals.cpp).
     void btRadicalsClick();
+    void openWritingQuiz(const QString &glyph);
     QPushButton *btRadicals = nullptr;
     QLabel *lbRadical = nullptr;
     RadicalChart *radicalChart = nullptr; // made on first use

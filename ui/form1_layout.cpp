@@ -114,6 +114,8 @@ void TForm1::buildControls()
     btGB->setStyle(bandedStyle());
     strokePanel = new StrokePanel(strokeData(), btGB);
     strokePanel->setFont(pixelFont(QStringLiteral("Arial"), 11));
+    strokePanel->setWritable(true);
+    connect(strokePanel, &StrokePanel::writeRequested, this, &TForm1::openWritingQuiz);
     auto *onGlyph = new QVBoxLayout(btGB);
     onGlyph->setContentsMargins(3, 3, 3, 3);
     onGlyph->addWidget(strokePanel);

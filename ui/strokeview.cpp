@@ -16,6 +16,26 @@ constexpr double kBrush = 180;   // width of the pen that uncovers a stroke
 constexpr double kRestMs = 150;  // between two strokes
 constexpr int kFrameMs = 16;
 
+double lengthOf(const QList<QPointF> &line)
+{
+    double len = 0;
+    for (qsizetype i = 1; i < line.size(); ++i)
+        len += std::hypot(line[i].x() - line[i - 1].x(), line[i].y() - line[i - 1].y());
+    return len;
+}
+
+} // namespace
+
+QTransform boxTransform(QPointF topLeft, double side)
+{
+    const double s = side / kBox;
+    QTransform t;
+    t.translate(topLeft.x(), topLeft.y());
+    t.scale(s, -s);
+    t.translate(0, -kTop);
+    return t;
+}
+
 QPainterPath outlinePath(const Stroke &s)
 {
     QPainterPath p;
@@ -40,16 +60,6 @@ QPainterPath outlinePath(const Stroke &s)
     }
     return p;
 }
-
-double lengthOf(const QList<QPointF> &line)
-{
-    double len = 0;
-    for (qsizetype i = 1; i < line.size(); ++i)
-        len += std::hypot(line[i].x() - line[i - 1].x(), line[i].y() - line[i - 1].y());
-    return len;
-}
-
-} // namespace
 
 StrokeView::StrokeView(QWidget *parent) : QWidget(parent)
 {
@@ -183,13 +193,8 @@ int StrokeView::strokeNumber() const
 QTransform StrokeView::toWidget() const
 {
     const double side = std::min(width(), height());
-    const double s = side / kBox;
     const double dx = m_alignment & Qt::AlignLeft ? 0 : m_alignment & Qt::AlignRight ? width() - side : (width() - side) / 2;
-    QTransform t;
-    t.translate(dx, (height() - side) / 2);
-    t.scale(s, -s);
-    t.translate(0, -kTop);
-    return t;
+    return boxTransform(QPointF(dx, (height() - side) / 2), side);
 }
 
 // The outline as far as the pen has come along the stroke's centre line.
@@ -270,6 +275,8 @@ StrokePanel::StrokePanel(StrokeData &data, QWidget *parent) : QWidget(parent), m
     m_back = button("btStrokeBack", QStringLiteral("◀"), tr("Step back one stroke"));
     m_play = button("btStrokePlay", QStringLiteral("▶"), tr("Play the strokes in writing order"));
     m_forward = button("btStrokeForward", QStringLiteral("▶|"), tr("Step forward one stroke"));
+    m_write = button("btStrokeWrite", QStringLiteral("✎"), tr("Write the character yourself, stroke by stroke"));
+    m_write->setVisible(false);
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("lbStrokeCount"));
     m_count->setAlignment(Qt::AlignCenter);
@@ -280,6 +287,7 @@ StrokePanel::StrokePanel(StrokeData &data, QWidget *parent) : QWidget(parent), m
     row->addWidget(m_play);
     row->addWidget(m_forward);
     row->addWidget(m_count, 1);
+    row->addWidget(m_write);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(1);
@@ -295,7 +303,13 @@ StrokePanel::StrokePanel(StrokeData &data, QWidget *parent) : QWidget(parent), m
     connect(m_back, &QPushButton::clicked, m_view, &StrokeView::stepBack);
     connect(m_forward, &QPushButton::clicked, m_view, &StrokeView::stepForward);
     connect(m_view, &StrokeView::changed, this, &StrokePanel::refresh);
+    connect(m_write, &QPushButton::clicked, this, [this] { emit writeRequested(m_glyph); });
     refresh();
+}
+
+void StrokePanel::setWritable(bool on)
+{
+    m_write->setVisible(on);
 }
 
 void StrokePanel::setCharacter(const QString &glyph)
@@ -305,6 +319,7 @@ void StrokePanel::setCharacter(const QString &glyph)
     if (cp == m_codePoint && cp != 0)
         return;
     m_codePoint = cp;
+    m_glyph = glyph;
     std::optional<StrokeGlyph> g;
     if (cp != 0 && m_data.available())
         g = m_data.glyph(cp);
@@ -325,7 +340,7 @@ void StrokePanel::refresh()
 {
     const int n = m_view->strokeCount();
     const bool on = n > 0;
-    for (QPushButton *b : {m_back, m_play, m_forward})
+    for (QPushButton *b : {m_back, m_play, m_forward, m_write})
         b->setEnabled(on);
     m_play->setText(m_view->playing() ? QStringLiteral("❚❚") : QStringLiteral("▶"));
     m_play->setToolTip(m_view->playing() ? tr("Pause") : tr("Play the strokes in writing order"));

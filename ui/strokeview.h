@@ -12,6 +12,12 @@
 class QLabel;
 class QPushButton;
 
+// The stroke's outline as a path in the data's box (y up).
+QPainterPath outlinePath(const Stroke &s);
+// The data's box (1024 units, y up, top at 900) onto a square of `side`
+// pixels at `topLeft`.
+QTransform boxTransform(QPointF topLeft, double side);
+
 // Paints a character's strokes: those done in the text colour, the current
 // one in red as far as it has been written, the rest in light grey.
 class StrokeView : public QWidget {
@@ -78,13 +84,20 @@ public:
     // The character on the card (one hanzi, or empty).
     void setCharacter(const QString &glyph);
     StrokeView *view() const { return m_view; }
+    // Shows the Write button (btStrokeWrite), which asks for the writing
+    // quiz on the character.
+    void setWritable(bool on);
+
+signals:
+    void writeRequested(const QString &glyph);
 
 private:
     void refresh();
 
     StrokeData &m_data;
     StrokeView *m_view;
-    QPushButton *m_back, *m_play, *m_forward;
+    QPushButton *m_back, *m_play, *m_forward, *m_write;
     QLabel *m_count;
     char32_t m_codePoint = 0;
+    QString m_glyph;
 };
