@@ -857,6 +857,43 @@ std::optional<StudyItem> StudyStore::find(const QString &text)
     return itemFrom(q);
 }
 
+std::vector<ReviewRecord> StudyStore::history(const QString &text)
+{
+    std::vector<ReviewRecord> out;
+    if (!open(Need::Read))
+        return out;
+    QSqlQuery q = query();
+    prepare(q, QStringLiteral("SELECT at, grade, kind, scheduled_days, last_days, stability, difficulty, due FROM reviews "
+                             "WHERE item = (SELECT id FROM items WHERE text = ?) ORDER BY at, id"));
+    q.bindValue(0, text);
+    exec(q, QStringLiteral("reading the reviews of %1").arg(text));
+    while (q.next()) {
+        ReviewRecord r;
+        r.at = q.value(0).toLongLong();
+        r.grade = fsrs::Grade(std::clamp(q.value(1).toInt(), 1, 4));
+        r.kind = q.value(2).toInt();
+        r.scheduledDays = q.value(3).toInt();
+        r.lastDays = q.value(4).toInt();
+        r.stability = q.value(5).toDouble();
+        r.difficulty = q.value(6).toDouble();
+        r.due = q.value(7).toLongLong();
+        out.push_back(r);
+    }
+    if (q.lastError().isValid())
+        fail(QStringLiteral("reading the reviews of %1").arg(text), q.lastError());
+    return out;
+}
+
+qint64 StudyStore::dataVersion()
+{
+    if (!open(Need::Read))
+        return -1;
+    QSqlQuery q = query();
+    prepare(q, QStringLiteral("PRAGMA data_version"));
+    exec(q, QStringLiteral("reading it"));
+    return q.next() ? q.value(0).toLongLong() : -1;
+}
+
 std::vector<StudyItem> StudyStore::items()
 {
     std::vector<StudyItem> all;
