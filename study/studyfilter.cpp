@@ -95,9 +95,17 @@ void sortStudyItems(std::vector<int> &rows, const std::vector<StudyItem> &items,
             return descending ? kb < ka : ka < kb;
         });
     };
+    // Case folded once for each item, not at each of the n log n compares.
     auto byText = [&](QString StudyItem::*field, Qt::CaseSensitivity cs) {
+        std::vector<QString> folded;
+        if (cs == Qt::CaseInsensitive) {
+            folded.resize(items.size());
+            for (int r : rows)
+                folded[size_t(r)] = (items[size_t(r)].*field).toCaseFolded();
+        }
+        auto key = [&](int r) -> const QString & { return folded.empty() ? items[size_t(r)].*field : folded[size_t(r)]; };
         std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
-            const int c = QString::compare(items[size_t(a)].*field, items[size_t(b)].*field, cs);
+            const int c = QString::compare(key(a), key(b));
             return descending ? c > 0 : c < 0;
         });
     };

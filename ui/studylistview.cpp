@@ -81,10 +81,15 @@ void StudyTableModel::sort(int column, Qt::SortOrder order)
 std::vector<int> StudyTableModel::rowsOf(const QStringList &texts) const
 {
     std::vector<int> rows(size_t(texts.size()), -1);
-    if (texts.size() == 1) { // the usual case: no index for one look
-        for (size_t r = 0; r < m_rows.size(); ++r)
-            if (item(int(r)).text == texts.first())
-                rows[0] = int(r);
+    // A few texts (the usual case) are looked for in one pass; many (all
+    // chosen) through an index of the rows.
+    if (texts.size() <= 8) {
+        for (size_t r = 0; r < m_rows.size(); ++r) {
+            const QString &text = item(int(r)).text;
+            for (qsizetype i = 0; i < texts.size(); ++i)
+                if (rows[size_t(i)] < 0 && texts[i] == text)
+                    rows[size_t(i)] = int(r);
+        }
         return rows;
     }
     QHash<QString, int> at;
