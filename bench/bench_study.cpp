@@ -112,7 +112,7 @@ int main(int argc, char *argv[])
 
     // The window: built, shown, its table filled and painted.
     std::unique_ptr<StudyWindow> window;
-    table.add(bench::measure("open the study window on 10,000 items", 100, 3, 30,
+    table.add(bench::measure("open the study window on 10,000 items", 50, 3, 30,
                              [&] {
                                  window = std::make_unique<StudyWindow>(list);
                                  window->show();

@@ -46,21 +46,6 @@ void answerFileDialog(const QString &path)
     timer->start(10);
 }
 
-// Answers the next message box with one of its buttons, keeping what it
-// asked.
-void answerMessageBox(QMessageBox::StandardButton button, QString *asked)
-{
-    auto *timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, button, asked] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            *asked = box->text();
-            box->button(button)->click();
-            timer->deleteLater();
-        }
-    });
-    timer->start(10);
-}
-
 QStringList columnTexts(const QAbstractItemModel *model, int column = 0)
 {
     QStringList texts;
@@ -426,12 +411,12 @@ void TestStudyWindow::manageList()
     // An item with reviews goes only when that is confirmed, and comes back
     // with them by undo.
     QString asked;
-    answerMessageBox(QMessageBox::Cancel, &asked);
+    answerNextBox(QMessageBox::Cancel, &asked);
     w->findChild<QPushButton *>(QStringLiteral("btStudyRemove"))->click();
     QCOMPARE(asked, QStringLiteral("中 has been reviewed 2 times. Remove it and its review history?"));
     QVERIFY(store.find(QStringLiteral("中")));
     QCOMPARE(table->model()->rowCount(), 1);
-    answerMessageBox(QMessageBox::Yes, &asked);
+    answerNextBox(QMessageBox::Yes, &asked);
     QTest::keyClick(table, Qt::Key_Delete);
     QVERIFY(!store.find(QStringLiteral("中")));
     QCOMPARE(status->text(), QStringLiteral("中 removed from the study list."));

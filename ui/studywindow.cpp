@@ -123,7 +123,10 @@ StudyWindow::StudyWindow(StudyList &list, QWidget *parent)
     connect(&pinyinStyle(), &PinyinStyle::changed, m_listView->model(), &StudyTableModel::redrawPinyin);
 }
 
-StudyWindow::~StudyWindow() = default;
+StudyWindow::~StudyWindow()
+{
+    m_list.follow(false); // a window closed by its owner has no hide event
+}
 
 std::optional<StudyItem> StudyWindow::current() const
 {
