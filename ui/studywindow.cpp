@@ -123,10 +123,7 @@ StudyWindow::StudyWindow(StudyList &list, QWidget *parent)
     connect(&pinyinStyle(), &PinyinStyle::changed, m_listView->model(), &StudyTableModel::redrawPinyin);
 }
 
-StudyWindow::~StudyWindow()
-{
-    m_list.follow(false); // a window closed by its owner has no hide event
-}
+StudyWindow::~StudyWindow() = default;
 
 std::optional<StudyItem> StudyWindow::current() const
 {
