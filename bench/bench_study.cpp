@@ -1,15 +1,19 @@
 // The study list with 10,000 items and 100,000 reviews in a database of its
 // own (a temporary folder): adding one item, grading one, taking a grade
 // back, the count and next item the windows ask for, reading the whole
-// list, and opening the study window on it. Run from the repository root
-// with QT_QPA_PLATFORM=offscreen.
+// list, opening the study window on it, and sorting and filtering its
+// table. Run from the repository root with QT_QPA_PLATFORM=offscreen.
 #include "bench_util.h"
 
 #include "fonts.h"
 #include "studylist.h"
+#include "studylistview.h"
 #include "studywindow.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableView>
@@ -108,7 +112,7 @@ int main(int argc, char *argv[])
 
     // The window: built, shown, its table filled and painted.
     std::unique_ptr<StudyWindow> window;
-    table.add(bench::measure("open the study window on 10,000 items", 100, 3, 30,
+    table.add(bench::measure("open the study window on 10,000 items", 50, 3, 30,
                              [&] {
                                  window = std::make_unique<StudyWindow>(list);
                                  window->show();
@@ -119,6 +123,48 @@ int main(int argc, char *argv[])
                                  window.reset();
                                  QApplication::processEvents();
                              }));
+
+    // On the open window: a click on a column's title, a text typed into
+    // the filter, a state or level chosen; each with the table's repaint.
+    window = std::make_unique<StudyWindow>(list);
+    window->show();
+    QApplication::processEvents();
+    auto *view = window->findChild<QTableView *>(QStringLiteral("studyTable"));
+    auto repaint = [&] {
+        view->viewport()->repaint();
+        view->horizontalHeader()->viewport()->repaint();
+    };
+    auto sortBy = [&](const char *name, int column) {
+        int flip = 0;
+        table.add(bench::measure(name, 50, 3, 30, [&] {
+            view->sortByColumn(column, flip++ % 2 ? Qt::DescendingOrder : Qt::AscendingOrder);
+            repaint();
+        }));
+    };
+    sortBy("sort the window's list by English", StudyTableModel::English);
+    sortBy("sort the window's list by pinyin", StudyTableModel::Pinyin);
+    sortBy("sort the window's list by due time", StudyTableModel::Due);
+    sortBy("sort the window's list by HSK level", StudyTableModel::Hsk);
+    auto *text = window->findChild<QLineEdit *>(QStringLiteral("studyFilterText"));
+    auto *state = window->findChild<QComboBox *>(QStringLiteral("studyFilterState"));
+    auto *hsk = window->findChild<QComboBox *>(QStringLiteral("studyFilterHsk"));
+    // Each from the whole list, which the untimed step brings back.
+    auto filter = [&](const char *name, const std::function<void()> &set) {
+        table.add(bench::measure(name, 50, 3, 30,
+                                 [&] {
+                                     set();
+                                     repaint();
+                                 },
+                                 [&](int) {
+                                     text->clear();
+                                     state->setCurrentIndex(0);
+                                     hsk->setCurrentIndex(0);
+                                 }));
+    };
+    filter("filter by a text that matches nothing", [&] { text->setText(QStringLiteral("zzz")); });
+    filter("filter by a text: English of 1,111 items", [&] { text->setText(QStringLiteral("of 词1")); });
+    filter("filter by a state: not due", [&] { state->setCurrentIndex(state->findText(QStringLiteral("Not due"))); });
+    filter("filter by HSK level 5", [&] { hsk->setCurrentIndex(hsk->findText(QStringLiteral("HSK 5"))); });
     window.reset();
     table.add(bench::memoryRow("peak memory", "VmHWM", 150));
     return table.print("Study list, 10,000 items") > 0 ? 1 : 0;

@@ -11,6 +11,7 @@
 #include "textinput.h"
 #include "words.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -124,6 +125,34 @@ std::optional<StudyItem> dictionaryItem(const QString &typed)
     item.english = entry.english();
     item.hsk = hskLevel(words, text);
     return item;
+}
+
+std::vector<StudyReading> studyReadings(const QString &text)
+{
+    std::vector<StudyReading> out;
+    if (const WordTable *words = wordTable()) {
+        const auto [first, last] = words->find(text);
+        for (int i = first; i < last; ++i) {
+            const WordEntry entry = resolvedEntry(*words, i);
+            // A surname or a second spelling is one more sense of that reading.
+            auto same = std::find_if(out.begin(), out.end(), [&](const StudyReading &r) {
+                return r.pinyin.compare(entry.pinyin, Qt::CaseInsensitive) == 0;
+            });
+            if (same == out.end())
+                out.push_back({entry.pinyin, entry.senses});
+            else
+                same->senses += entry.senses;
+        }
+    }
+    if (out.empty() && text.size() == 1)
+        if (const int row = rowForGlyph(text); row > 0) {
+            const gbDBrec &rec = gbDatabase[row];
+            for (const QString &reading : fieldItems(rec.py))
+                out.push_back({reading, {}});
+            if (!out.empty() && !rec.english.isEmpty())
+                out.front().senses.append(rec.english);
+        }
+    return out;
 }
 
 QString unknownReason(const QString &typed)

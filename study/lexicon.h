@@ -6,8 +6,10 @@
 #include "studyitem.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
+#include <vector>
 
 // The item for a text (blanks around it dropped), or nullopt when the
 // dictionary does not know it. Injected where a test wants a dictionary of
@@ -18,6 +20,17 @@ using Lexicon = std::function<std::optional<StudyItem>(const QString &text)>;
 // A traditional character or word that is not known as given is read as
 // the reader reads it, by table/tsmap.txt: 學習 gives 学习.
 std::optional<StudyItem> dictionaryItem(const QString &text);
+
+// A reading of a character or word with its senses.
+struct StudyReading {
+    QString pinyin; // tone numbers: "xing2", "yin2 hang2"
+    QStringList senses;
+};
+// What the dictionary holds of a text of the list: each reading with its
+// senses, the everyday one first (the word table's entries, one reading
+// once); a character missing there by its card's readings and meaning.
+// Empty when the dictionary does not know the text.
+std::vector<StudyReading> studyReadings(const QString &text);
 
 // Why the dictionary does not know a text, for the message.
 QString unknownReason(const QString &text);

@@ -5,6 +5,7 @@
 #include "studytime.h"
 
 #include <QDateTime>
+#include <QTimer>
 
 StudyList::StudyList(const QString &path, QObject *parent)
     : QObject(parent)
@@ -44,4 +45,35 @@ int StudyList::dueCount(QString *why)
             *why = e.message();
         return 0;
     }
+}
+
+void StudyList::follow(bool on)
+{
+    if (!on) {
+        if (m_follow)
+            m_follow->stop();
+        return;
+    }
+    // A list that cannot be read is asked again at the next look: its
+    // message is the window's to show.
+    auto version = [this] {
+        try {
+            return m_store.dataVersion();
+        } catch (const DataError &) {
+            return m_version;
+        }
+    };
+    if (!m_follow) {
+        m_follow = new QTimer(this);
+        m_follow->setInterval(kFollowInterval);
+        connect(m_follow, &QTimer::timeout, this, [this, version] {
+            const qint64 v = version();
+            if (v != m_version) {
+                m_version = v;
+                emit changed();
+            }
+        });
+    }
+    m_version = version();
+    m_follow->start();
 }

@@ -10,6 +10,8 @@
 #include <QObject>
 #include <functional>
 
+class QTimer;
+
 class StudyList : public QObject {
     Q_OBJECT
 public:
@@ -33,6 +35,11 @@ public:
 
     // Said by whoever changed the list.
     void notifyChanged() { emit changed(); }
+    // While on, the file is asked every kFollowInterval ms whether another
+    // process (or another store) changed it, and changed() said when one
+    // did: a window that shows the list turns it on while it is seen.
+    void follow(bool on);
+    static constexpr int kFollowInterval = 500;
 
 signals:
     void changed();
@@ -41,4 +48,6 @@ private:
     StudyStore m_store;
     std::function<std::int64_t()> m_clock;
     Lexicon m_lexicon;
+    QTimer *m_follow = nullptr; // made on the first follow(true)
+    qint64 m_version = -1;
 };

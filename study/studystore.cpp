@@ -22,6 +22,7 @@
 #include <QVariant>
 #include <algorithm>
 #include <atomic>
+#include <numeric>
 #include <memory>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -857,6 +858,43 @@ std::optional<StudyItem> StudyStore::find(const QString &text)
     return itemFrom(q);
 }
 
+std::vector<ReviewRecord> StudyStore::history(const QString &text)
+{
+    std::vector<ReviewRecord> out;
+    if (!open(Need::Read))
+        return out;
+    QSqlQuery q = query();
+    prepare(q, QStringLiteral("SELECT at, grade, kind, scheduled_days, last_days, stability, difficulty, due FROM reviews "
+                             "WHERE item = (SELECT id FROM items WHERE text = ?) ORDER BY at, id"));
+    q.bindValue(0, text);
+    exec(q, QStringLiteral("reading the reviews of %1").arg(text));
+    while (q.next()) {
+        ReviewRecord r;
+        r.at = q.value(0).toLongLong();
+        r.grade = fsrs::Grade(std::clamp(q.value(1).toInt(), 1, 4));
+        r.kind = q.value(2).toInt();
+        r.scheduledDays = q.value(3).toInt();
+        r.lastDays = q.value(4).toInt();
+        r.stability = q.value(5).toDouble();
+        r.difficulty = q.value(6).toDouble();
+        r.due = q.value(7).toLongLong();
+        out.push_back(r);
+    }
+    if (q.lastError().isValid())
+        fail(QStringLiteral("reading the reviews of %1").arg(text), q.lastError());
+    return out;
+}
+
+qint64 StudyStore::dataVersion()
+{
+    if (!open(Need::Read))
+        return -1;
+    QSqlQuery q = query();
+    prepare(q, QStringLiteral("PRAGMA data_version"));
+    exec(q, QStringLiteral("reading it"));
+    return q.next() ? q.value(0).toLongLong() : -1;
+}
+
 std::vector<StudyItem> StudyStore::items()
 {
     std::vector<StudyItem> all;
@@ -864,10 +902,20 @@ std::vector<StudyItem> StudyStore::items()
         return all;
     // In the order added; sorted below, which costs less than SQLite's sort.
     const QString sql = QStringLiteral("SELECT %1 FROM items ORDER BY id").arg(kColumns);
+    // The indexes are sorted and each item then moved once: moving whole
+    // items at every step of the sort costs several times more.
     const auto inListOrder = [&all] {
-        std::stable_sort(all.begin(), all.end(), [](const StudyItem &a, const StudyItem &b) {
+        std::vector<int> order(all.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&all](int i, int j) {
+            const StudyItem &a = all[size_t(i)], &b = all[size_t(j)];
             return a.isNew() != b.isNew() ? !a.isNew() : !a.isNew() && a.card.due < b.card.due;
         });
+        std::vector<StudyItem> sorted;
+        sorted.reserve(all.size());
+        for (int i : order)
+            sorted.push_back(std::move(all[size_t(i)]));
+        all.swap(sorted);
     };
     // The whole list is read through SQLite's own calls on the driver's
     // connection: Qt's results copy every value of a row into a QVariant,
@@ -896,11 +944,13 @@ std::vector<StudyItem> StudyStore::items()
     if (const int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &statement, nullptr); rc != SQLITE_OK)
         failed(rc);
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> finalize(statement, sqlite3_finalize);
+    // As stored (UTF-8): SQLite's own UTF-16 would be one more copy.
     auto text = [statement](int column) {
-        const void *units = sqlite3_column_text16(statement, column);
-        return QString(static_cast<const QChar *>(units), sqlite3_column_bytes16(statement, column) / 2);
+        const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+        return QString::fromUtf8(bytes, sqlite3_column_bytes(statement, column));
     };
-    all.reserve(1024);
+    // Room for all at once: a growing vector moves them all again and again.
+    all.reserve(size_t(std::max<qint64>(0, sqlValue(QStringLiteral("SELECT count(*) FROM items"), 0, QStringLiteral("reading it")))));
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
         StudyItem it;

@@ -71,6 +71,17 @@ struct StudyCounts {
 // again") and the review limit ("10 reviews of 200 a day") when there are.
 QString dueLine(const StudyCounts &c);
 
+// One grade of an item, as the list keeps it.
+struct ReviewRecord {
+    std::int64_t at = 0;
+    fsrs::Grade grade = fsrs::Grade::Good;
+    int kind = 0;          // 0 the first review, 1 a review, 2 a same-day return
+    int scheduledDays = 0; // the interval it gave
+    int lastDays = 0;      // the interval before it
+    double stability = 0, difficulty = 0;
+    std::int64_t due = 0;  // when it made the item due
+};
+
 // A step of the undo journal that was taken back.
 struct UndoneStep {
     QString kind;      // grade, add, remove, import
@@ -106,6 +117,13 @@ public:
     StudyItem grade(const QString &text, fsrs::Grade grade, std::int64_t at);
 
     std::optional<StudyItem> find(const QString &text);
+    // The reviews of an item, oldest first; none when it is not in the list.
+    std::vector<ReviewRecord> history(const QString &text);
+    // SQLite's data_version of this store's connection: it changes when
+    // another connection (another process, another store) has committed a
+    // change since it was last asked, never for this store's own changes.
+    // -1 while there is no list.
+    qint64 dataVersion();
     // In the order they come up: graded items by due time, then new items
     // in the order they were added.
     std::vector<StudyItem> items();

@@ -29,20 +29,6 @@ WordEntry entry(const char *simplified, const char *traditional, const char *pin
     return e;
 }
 
-// Answers the next message box with a button, and keeps its text.
-void answerNextBox(QMessageBox::StandardButton button, QString *text)
-{
-    auto *timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, button, text] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            *text = box->text();
-            box->button(button)->click();
-            timer->deleteLater();
-        }
-    });
-    timer->start(10);
-}
-
 } // namespace
 
 class TestCardWord : public QObject {

@@ -158,6 +158,7 @@ private slots:
     void init();
     void changes();
     void nothingCreatedByReading();
+    void historyAndOutsideChanges();
     void sameDayReturn_data();
     void sameDayReturn();
     void reviewOrderAndLimits();
@@ -242,6 +243,38 @@ void TestStudyStore::changes()
     QCOMPARE(c.due(), 0);
     QVERIFY(!store.next(t0 + 120, t0));
     QCOMPARE(store.counts(t0 + 86400, t0 + 86400).due(), kNewPerDay);
+}
+
+void TestStudyStore::historyAndOutsideChanges()
+{
+    const std::int64_t t0 = 1767254400;
+    StudyStore store(path());
+    QCOMPARE(store.dataVersion(), -1); // no list yet, and none made
+    QVERIFY(!QFile::exists(path()));
+    store.add(itemsOf({"学", "中"}), 100);
+    store.grade(QStringLiteral("学"), fsrs::Grade::Good, t0);
+    store.grade(QStringLiteral("学"), fsrs::Grade::Again, t0 + 3 * 86400);
+    const std::vector<ReviewRecord> h = store.history(QStringLiteral("学"));
+    QCOMPARE(h.size(), size_t(2));
+    QCOMPARE(h[0].at, t0);
+    QCOMPARE(h[0].grade, fsrs::Grade::Good);
+    QCOMPARE(h[0].kind, 0);
+    QCOMPARE(h[0].scheduledDays, 3);
+    QCOMPARE(h[1].grade, fsrs::Grade::Again);
+    QCOMPARE(h[1].kind, 1);
+    QCOMPARE(h[1].lastDays, 3);
+    QCOMPARE(h[1].due, t0 + 3 * 86400 + kAgainDelay);
+    QVERIFY(store.history(QStringLiteral("中")).empty());
+    QVERIFY(store.history(QStringLiteral("猫")).empty());
+
+    // Its own changes leave the version as it is; another store's change it.
+    const qint64 v = store.dataVersion();
+    store.grade(QStringLiteral("中"), fsrs::Grade::Good, t0);
+    QCOMPARE(store.dataVersion(), v);
+    StudyStore(path()).remove({"中"});
+    const qint64 w = store.dataVersion();
+    QVERIFY(w != v);
+    QCOMPARE(store.dataVersion(), w);
 }
 
 void TestStudyStore::sameDayReturn_data()

@@ -8,12 +8,15 @@
 #include "pinyinstyle.h"
 #include "strokeview.h"
 #include "studylist.h"
+#include "studylistview.h"
 #include "studywindow.h"
 #include "readerview.h"
 #include "readerwindow.h"
 #include "tables.h"
 
+#include <QComboBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -22,6 +25,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QtTest>
 
 namespace {
@@ -42,6 +46,14 @@ void answerFileDialog(const QString &path)
     timer->start(10);
 }
 
+QStringList columnTexts(const QAbstractItemModel *model, int column = 0)
+{
+    QStringList texts;
+    for (int r = 0; r < model->rowCount(); ++r)
+        texts.append(model->index(r, column).data().toString());
+    return texts;
+}
+
 QString readAll(const QString &path)
 {
     QFile f(path);
@@ -60,6 +72,8 @@ private slots:
     void mainWindow();
     void review();
     void listControls();
+    void manageList();
+    void followsOtherProcesses();
     void undoAndLimits();
     void importsAndExports();
     void refusedList();
@@ -307,6 +321,166 @@ void TestStudyWindow::listControls()
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rowCenter(0));
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, rowCenter(0));
     QCOMPARE(gbDatabase[clampRow(dbIdx)].gbUCGlyph, QStringLiteral("人"));
+}
+
+void TestStudyWindow::manageList()
+{
+    start({"学", "中", "人"});
+    {
+        // 中 with a history, made as another process would.
+        StudyStore other(listPath());
+        other.grade(QStringLiteral("中"), fsrs::Grade::Good, kNow - 5 * 86400);
+        other.grade(QStringLiteral("中"), fsrs::Grade::Again, kNow - 86400);
+    }
+    StudyWindow *w = openStudyWindow();
+    QVERIFY(w);
+    StudyStore &store = m_form->studyList().store();
+    auto *table = w->findChild<QTableView *>(QStringLiteral("studyTable"));
+    auto *status = w->findChild<QLabel *>(QStringLiteral("lbStudyStatus"));
+    auto *panel = w->findChild<QWidget *>(QStringLiteral("studyItemPanel"));
+    auto label = [w](const char *name) { return w->findChild<QLabel *>(QLatin1String(name))->text(); };
+    auto rowOf = [table](const QString &text) { return int(columnTexts(table->model()).indexOf(text)); };
+    auto click = [table](int row) {
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(row, 0)).center());
+    };
+    auto chosen = [table] {
+        QStringList texts;
+        for (const QModelIndex &i : table->selectionModel()->selectedRows())
+            texts.append(i.data().toString());
+        return texts;
+    };
+    QCOMPARE(columnTexts(table->model()), (QStringList{"中", "学", "人"}));
+    QVERIFY(panel->findChild<QLabel *>(QStringLiteral("lbItemNone"))->isVisible());
+
+    // A click on a column's title sorts by it, a second the other way.
+    QHeaderView *header = table->horizontalHeader();
+    auto sortBy = [header](int column) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 10, header->height() / 2));
+    };
+    sortBy(0);
+    QCOMPARE(columnTexts(table->model()), (QStringList{"中", "人", "学"}));
+    // The chosen item shows in the panel: readings, schedule, history.
+    click(rowOf(QStringLiteral("中")));
+    const StudyItem zhong = *store.find(QStringLiteral("中"));
+    QVERIFY(label("lbItemHanzi").startsWith(QStringLiteral("中")));
+    QVERIFY2(label("lbItemReadings").contains(QStringLiteral("zhong1")) && label("lbItemReadings").contains(QStringLiteral("zhong4")),
+             qPrintable(label("lbItemReadings")));
+    QCOMPARE(label("lbItemState"), QStringLiteral("learning: asked again today"));
+    QCOMPARE(label("lbItemInterval"), studyIntervalText(zhong.card.scheduledDays));
+    QCOMPARE(label("lbItemLapses"), QStringLiteral("1"));
+    QCOMPARE(label("lbItemReviews"), QStringLiteral("2"));
+    QCOMPARE(label("lbItemDifficulty"), QStringLiteral("%1 of 10").arg(zhong.card.difficulty, 0, 'f', 1));
+    auto *history = w->findChild<QTableWidget *>(QStringLiteral("studyItemHistory"));
+    QCOMPARE(history->rowCount(), 2);
+    QCOMPARE(history->item(0, 1)->text(), QStringLiteral("Again")); // newest first
+    QCOMPARE(history->item(0, 2)->text(), QStringLiteral("in 10 min"));
+    QCOMPARE(history->item(1, 1)->text(), QStringLiteral("Good"));
+    QCOMPARE(history->item(1, 2)->text(), QStringLiteral("3 days"));
+    // Sorted the other way, by another column, the choice stays.
+    sortBy(0);
+    QCOMPARE(columnTexts(table->model()), (QStringList{"学", "人", "中"}));
+    sortBy(StudyTableModel::Lapses);
+    QCOMPARE(columnTexts(table->model()).first(), QStringLiteral("中"));
+    QCOMPARE(chosen(), QStringList{"中"});
+    QVERIFY(label("lbItemHanzi").startsWith(QStringLiteral("中")));
+
+    // Filters: a text (pinyin here), a state; the line says how many show.
+    auto *text = w->findChild<QLineEdit *>(QStringLiteral("studyFilterText"));
+    auto *state = w->findChild<QComboBox *>(QStringLiteral("studyFilterState"));
+    text->setFocus();
+    QTest::keyClicks(text, QStringLiteral("ren2"));
+    QCOMPARE(columnTexts(table->model()), QStringList{"人"});
+    QCOMPARE(label("lbStudyShown"), QStringLiteral("1 of 3 shown"));
+    QVERIFY(panel->findChild<QLabel *>(QStringLiteral("lbItemNone"))->isVisible());
+    // Escape clears the text (the window stays); Enter goes to the list.
+    QTest::keyClick(text, Qt::Key_Escape);
+    QVERIFY(w->isVisible());
+    QCOMPARE(table->model()->rowCount(), 3);
+    QVERIFY(!w->findChild<QLabel *>(QStringLiteral("lbStudyShown"))->isVisible());
+    state->setCurrentIndex(state->findText(QStringLiteral("New")));
+    QCOMPARE(columnTexts(table->model()), (QStringList{"学", "人"}));
+    state->setCurrentIndex(state->findText(QStringLiteral("Learning")));
+    QCOMPARE(columnTexts(table->model()), QStringList{"中"});
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Return);
+    QCOMPARE(chosen(), QStringList{"中"});
+    QCOMPARE(w->findChild<QStackedWidget *>(QStringLiteral("studyPages"))->currentWidget()->objectName(),
+             QStringLiteral("studyListPage"));
+
+    // An item with reviews goes only when that is confirmed, and comes back
+    // with them by undo.
+    QString asked;
+    answerNextBox(QMessageBox::Cancel, &asked);
+    w->findChild<QPushButton *>(QStringLiteral("btStudyRemove"))->click();
+    QCOMPARE(asked, QStringLiteral("中 has been reviewed 2 times. Remove it and its review history?"));
+    QVERIFY(store.find(QStringLiteral("中")));
+    QCOMPARE(table->model()->rowCount(), 1);
+    answerNextBox(QMessageBox::Yes, &asked);
+    QTest::keyClick(table, Qt::Key_Delete);
+    QVERIFY(!store.find(QStringLiteral("中")));
+    QCOMPARE(status->text(), QStringLiteral("中 removed from the study list."));
+    QCOMPARE(table->model()->rowCount(), 0);
+    QCOMPARE(label("lbStudyShown"), QStringLiteral("0 of 2 shown"));
+    QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(status->text(), QStringLiteral("Took back removing 中."));
+    QCOMPARE(store.history(QStringLiteral("中")).size(), size_t(2));
+    QCOMPARE(columnTexts(table->model()), QStringList{"中"});
+}
+
+void TestStudyWindow::followsOtherProcesses()
+{
+    start({"学", "中", "人"});
+    {
+        std::vector<StudyItem> more;
+        for (int i = 0; i < 60; ++i) {
+            StudyItem it;
+            it.text = QStringLiteral("词%1").arg(i, 2, 10, QLatin1Char('0'));
+            it.pinyin = QStringLiteral("ci2");
+            it.english = QStringLiteral("word");
+            more.push_back(it);
+        }
+        StudyStore(listPath()).add(more, kNow);
+    }
+    StudyWindow *w = openStudyWindow();
+    QVERIFY(w);
+    auto *table = w->findChild<QTableView *>(QStringLiteral("studyTable"));
+    auto *summary = w->findChild<QLabel *>(QStringLiteral("lbStudySummary"));
+    QCOMPARE(table->model()->rowCount(), 63);
+    // Scrolled down, an item chosen.
+    table->scrollTo(table->model()->index(30, 0), QAbstractItemView::PositionAtTop);
+    const int top = table->rowAt(0);
+    QVERIFY(top > 20);
+    const QString topText = table->model()->index(top, 0).data().toString();
+    const QModelIndex pick = table->model()->index(top + 3, 0);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(pick).center());
+    const QString picked = pick.data().toString();
+
+    // Another process takes two items above and adds one: seen within a
+    // second, the same item chosen and the same one at the top.
+    StudyStore other(listPath());
+    other.remove({"学", "中"});
+    StudyItem cat;
+    cat.text = QStringLiteral("猫");
+    cat.pinyin = QStringLiteral("mao1");
+    cat.english = QStringLiteral("cat");
+    other.add({cat}, kNow);
+    QTRY_COMPARE_WITH_TIMEOUT(table->model()->rowCount(), 62, 1000);
+    QVERIFY(summary->text().startsWith(QStringLiteral("62 items")));
+    QCOMPARE(table->model()->index(table->rowAt(0), 0).data().toString(), topText);
+    QCOMPARE(table->selectionModel()->selectedRows().value(0).data().toString(), picked);
+    QVERIFY(w->findChild<QLabel *>(QStringLiteral("lbItemHanzi"))->text().startsWith(picked));
+    // A grade elsewhere shows in the panel of the chosen item.
+    other.grade(picked, fsrs::Grade::Good, kNow);
+    QTRY_COMPARE_WITH_TIMEOUT(w->findChild<QLabel *>(QStringLiteral("lbItemReviews"))->text(), QStringLiteral("1"), 1000);
+
+    // Hidden, the window stops asking; shown again, it reads the list.
+    w->hide();
+    other.remove({picked});
+    QTest::qWait(700);
+    QCOMPARE(table->model()->rowCount(), 62);
+    w->show();
+    QCOMPARE(table->model()->rowCount(), 61);
 }
 
 void TestStudyWindow::undoAndLimits()

@@ -86,7 +86,7 @@ StudyWindow::StudyWindow(StudyList &list, QWidget *parent)
         m_settings->setVisible(on);
     });
 
-    m_listView = new StudyListView;
+    m_listView = new StudyListView(m_list);
     connect(m_listView, &StudyListView::reviewRequested, this, &StudyWindow::startReview);
     connect(m_listView, &StudyListView::removeRequested, this, &StudyWindow::removeSelected);
     connect(m_listView, &StudyListView::showRequested, this, &StudyWindow::showRequested);
@@ -114,7 +114,7 @@ StudyWindow::StudyWindow(StudyList &list, QWidget *parent)
     box->addWidget(m_settings);
     box->addWidget(m_pages, 1);
     box->addWidget(m_status);
-    resize(640, 560);
+    resize(900, 560);
 
     connect(&m_list, &StudyList::changed, this, [this] {
         if (isVisible())
@@ -133,7 +133,15 @@ std::optional<StudyItem> StudyWindow::current() const
 void StudyWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // Changes by other processes are seen while the window is.
+    m_list.follow(true);
     refresh();
+}
+
+void StudyWindow::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_list.follow(false);
 }
 
 void StudyWindow::say(const QString &text, bool error)
@@ -211,7 +219,7 @@ void StudyWindow::undo()
 void StudyWindow::removeSelected()
 {
     const QStringList texts = m_listView->selectedTexts();
-    if (texts.isEmpty())
+    if (texts.isEmpty() || !m_listView->confirmRemove())
         return;
     try {
         m_list.store().remove(texts);

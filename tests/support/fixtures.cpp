@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QDateTime>
 #include <QSettings>
+#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -291,6 +292,19 @@ void MessageBoxCatcher::timerEvent(QTimerEvent *)
             box->accept();
         }
     }
+}
+
+void answerNextBox(QMessageBox::StandardButton button, QString *text)
+{
+    auto *timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, button, text] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            *text = box->text();
+            box->button(button)->click();
+            timer->deleteLater();
+        }
+    });
+    timer->start(10);
 }
 
 QByteArray segWordsBytes(const std::map<std::u32string, quint32> &words, quint64 total)

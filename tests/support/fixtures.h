@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QMessageBox>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <map>
@@ -112,6 +113,9 @@ public:
 private:
     void timerEvent(QTimerEvent *) override;
 };
+
+// Answers the next message box with one of its buttons, keeping its text.
+void answerNextBox(QMessageBox::StandardButton button, QString *text);
 
 // The text of the DataError f throws, or "" when it throws none.
 template <typename F>
