@@ -126,6 +126,52 @@ std::optional<StudyItem> dictionaryItem(const QString &typed)
     return item;
 }
 
+namespace {
+
+// A sense that says where else to look or how else the character is
+// written or read, rather than what it means.
+bool isNote(const QString &sense)
+{
+    static const char *const notes[] = {"surname ", "variant of ", "old variant of ", "archaic variant of ",
+                                        "erhua variant of ", "used in ", "see ", "also pr. ", "Taiwan pr. ",
+                                        "CL:"};
+    for (const char *n : notes)
+        if (sense.startsWith(QLatin1String(n), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::vector<Reading> dictionaryReadings(const QString &typed)
+{
+    std::vector<Reading> readings;
+    const QString text = studyText(typed);
+    if (text.size() != 1 || !text[0].isLetter())
+        return readings;
+    const int row = rowForGlyph(text);
+    if (row <= 0)
+        return readings;
+    const WordTable *words = wordTable();
+    const auto [first, last] = words ? words->find(text) : std::pair<int, int>{0, 0};
+    for (const QString &pinyin : fieldItems(gbDatabase[row].py)) {
+        Reading r{pinyin.toLower(), {}};
+        // Lower-case entries first: a capitalised one is a name.
+        for (const bool name : {false, true})
+            for (int i = first; i < last; ++i) {
+                const QString entryPinyin = words->pinyinAt(i);
+                if (entryPinyin.compare(pinyin, Qt::CaseInsensitive) != 0 || (entryPinyin != entryPinyin.toLower()) != name)
+                    continue;
+                for (const QString &sense : words->entry(i).senses)
+                    if (!isNote(sense) && !r.senses.contains(sense))
+                        r.senses.append(sense);
+            }
+        if (!r.senses.isEmpty())
+            readings.push_back(std::move(r));
+    }
+    return readings;
+}
+
 QString unknownReason(const QString &typed)
 {
     const QString text = studyText(typed);
