@@ -4,6 +4,7 @@
 #include "ankiexport.h"
 #include "errors.h"
 #include "lexicon.h"
+#include "loadtables.h"
 #include "studyadd.h"
 #include "studystore.h"
 #include "studytime.h"
@@ -232,12 +233,22 @@ int exportList(const QStringList &args, QTextStream &out, QTextStream &err)
     if (const QString problem = exportNameProblem(args[0]); !problem.isEmpty())
         return failed(err, problem);
     StudyStore store;
-    const std::vector<StudyItem> items = store.items();
+    const AnkiSource source = store.ankiSource();
+    const std::vector<StudyItem> &items = source.items;
     if (items.empty()) {
         err << "tavrel: the study list is empty; nothing was written\n";
         return 1;
     }
-    exportForAnki(args[0], items, now());
+    // The dictionary gives the characters' other readings; without it
+    // each goes with the reading and meaning the list holds.
+    ReadingsOf readings = dictionaryReadings;
+    try {
+        loadTables();
+    } catch (const DataError &e) {
+        err << "tavrel: " << e.message() << "; the characters are exported with their first reading only\n";
+        readings = nullptr;
+    }
+    exportForAnki(args[0], source, now(), readings);
     out << "wrote " << items.size() << (items.size() == 1 ? " item to " : " items to ") << args[0] << '\n';
     return 0;
 }

@@ -2,6 +2,7 @@
 // either taken (read, then changed: an add, a grade, the limits, undone
 // again) or refused with a message naming it, and a file refused is left
 // byte for byte as it was.
+#include "ankiexport.h"
 #include "errors.h"
 #include "studystore.h"
 
@@ -37,6 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(store.find(QStringLiteral("学")).has_value());
             store.counts(200, 0);
             store.settings();
+            // An export of whatever the list holds: every item, and the
+            // ids it keeps from then on.
+            const AnkiSource source = store.ankiSource();
+            FUZZ_CHECK(source.items.size() == source.rows.size() && !source.items.empty());
+            FUZZ_CHECK(!ankiPackage(source, 200).isEmpty());
+            const AnkiSource again = store.ankiSource();
+            FUZZ_CHECK(again.ids.noteType == source.ids.noteType && again.ids.deck == source.ids.deck);
             // A grade, then taken back by this store: the item is as it was.
             const std::optional<StudyItem> before = store.find(QStringLiteral("学"));
             bool graded = false;

@@ -15,7 +15,12 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <map>
+#include <numeric>
+#include <set>
 
 namespace {
 
@@ -34,8 +39,72 @@ QString textField(const QString &s)
     return u'"' + q + u'"';
 }
 
+// What a note shows of an item, as plain text: its pinyin and its meaning,
+// a line for each reading of a character read several ways.
+struct NoteText {
+    QString pinyin;
+    QStringList meaning;
+};
+
+NoteText noteText(const StudyItem &item, const ReadingsOf &readingsOf)
+{
+    if (readingsOf && item.text.size() == 1) {
+        const std::vector<StudyReading> readings = readingsOf(item.text);
+        if (readings.size() >= 2) {
+            NoteText t;
+            QStringList pinyin;
+            for (const StudyReading &r : readings) {
+                pinyin.append(toneMarks(r.pinyin));
+                t.meaning.append(pinyin.last() + QStringLiteral(": ") + r.senses.join(QStringLiteral("; ")));
+            }
+            t.pinyin = pinyin.join(QStringLiteral(", "));
+            return t;
+        }
+    }
+    return {toneMarks(item.pinyin), {item.english}};
+}
+
+QString htmlLines(const QStringList &lines)
+{
+    QStringList escaped;
+    for (const QString &l : lines)
+        escaped.append(l.toHtmlEscaped());
+    return escaped.join(QStringLiteral("<br>"));
+}
+
+// Anki's ids are times in milliseconds; a time before 2001 or past what a
+// double holds exactly (Anki's JSON) is none a list has, and is moved into
+// that range.
+qint64 msOf(std::int64_t seconds)
+{
+    return std::clamp<qint64>(seconds, 1'000'000'000, 9'000'000'000'000) * 1000;
+}
+
+// The first id from `wanted` upward that is not taken yet, taken.
+qint64 claim(std::set<qint64> &taken, qint64 wanted)
+{
+    while (!taken.insert(wanted).second)
+        ++wanted;
+    return wanted;
+}
+
+// Anki's FSRS logs a grade's difficulty (1..10) as 100..1100.
+int revlogFactor(double difficulty)
+{
+    const double d = std::isfinite(difficulty) ? std::clamp(difficulty, 1.0, 10.0) : 5.0;
+    return int(std::lround(((d - 1.0) / 9.0 + 0.1) * 1000));
+}
+
+// A time as no real list holds one (a damaged list's) brought within
+// reach of sums and products.
+std::int64_t sane(std::int64_t seconds)
+{
+    return std::clamp<std::int64_t>(seconds, -(std::int64_t(1) << 50), std::int64_t(1) << 50);
+}
+
 std::int64_t dayOf(std::int64_t seconds)
 {
+    seconds = sane(seconds);
     return seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
 }
 
@@ -70,11 +139,13 @@ const char *const kSchema[] = {
     "CREATE INDEX ix_notes_csum on notes (csum)",
 };
 
-struct Ids {
-    qint64 model, deck;
-};
+const QString kDeckName = QStringLiteral("Tavrel study list");
+// When the note type below last changed: Anki replaces the one it has
+// only by a newer one, so a template the learner changed in Anki stays
+// until this one changes.
+constexpr qint64 kNoteTypeChanged = 1797206400; // 2026-12-14
 
-QJsonObject noteType(const Ids &ids, qint64 mod)
+QJsonObject noteType(const AnkiIds &ids)
 {
     QJsonArray fields;
     int ord = 0;
@@ -90,10 +161,10 @@ QJsonObject noteType(const Ids &ids, qint64 mod)
         {"bafmt", ""},
         {"did", QJsonValue::Null}};
     return QJsonObject{
-        {"id", ids.model},
+        {"id", ids.noteType},
         {"name", "Tavrel"},
         {"type", 0},
-        {"mod", mod},
+        {"mod", kNoteTypeChanged},
         {"usn", -1},
         {"sortf", 0},
         {"did", ids.deck},
@@ -175,20 +246,62 @@ private:
     QString m_name;
 };
 
-QByteArray collectionBytes(const std::vector<StudyItem> &items, std::int64_t now)
+// The review log of one item's grades, oldest first: a first review and
+// the same-day returns after it are learning steps, a review is one, and
+// the returns after a failed review relearning steps; a grade that asked
+// the item again the same day gave an interval in seconds (negative), any
+// other one in days; the last interval is the one of the grade before.
+void writeRevlog(Collection &c, QSqlQuery &row, std::set<qint64> &taken, qint64 card, std::vector<AnkiReview> reviews)
+{
+    std::sort(reviews.begin(), reviews.end(),
+              [](const AnkiReview &a, const AnkiReview &b) { return a.at != b.at ? a.at < b.at : a.id < b.id; });
+    qint64 lastIvl = 0;
+    int returnType = 0;
+    for (const AnkiReview &r : reviews) {
+        const std::int64_t wait = sane(r.due) - sane(r.at);
+        const qint64 ivl = wait < std::int64_t(r.scheduledDays) * 86400 ? -std::max<qint64>(wait, 1) : r.scheduledDays;
+        int type = returnType;
+        if (r.kind != 2)
+            type = returnType = r.kind == 0 ? 0 : 1;
+        if (r.kind == 1)
+            returnType = 2;
+        // A grade's time in ms, its row apart those of the same second.
+        row.addBindValue(claim(taken, msOf(r.at) + r.id % 1000));
+        row.addBindValue(card);
+        row.addBindValue(r.grade);
+        row.addBindValue(ivl);
+        row.addBindValue(lastIvl);
+        row.addBindValue(revlogFactor(r.difficulty));
+        row.addBindValue(type);
+        c.run(row);
+        lastIvl = ivl;
+    }
+}
+
+QByteArray collectionBytes(const AnkiSource &source, std::int64_t now, const ReadingsOf &readings)
 {
     QTemporaryDir dir;
     if (!dir.isValid())
         throw DataError(QStringLiteral("cannot build the Anki collection: no temporary folder (%1)").arg(dir.errorString()));
     const QString path = dir.filePath(QStringLiteral("collection.anki2"));
+    const std::vector<StudyItem> &items = source.items;
+    const AnkiIds &ids = source.ids;
     const qint64 ms = qint64(now) * 1000;
-    const Ids ids{ms, ms + 1};
     // The collection's day 0: no card is due before it.
     std::int64_t first = now;
     for (const StudyItem &item : items)
         if (!item.isNew())
             first = std::min(first, item.card.due);
     const qint64 crt = qint64(dayOf(first)) * 86400;
+    // In the order the items were added, each note's id the time it was
+    // added in ms with its row apart those added the same second.
+    std::vector<size_t> order(items.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&source](size_t a, size_t b) { return source.rows[a] < source.rows[b]; });
+    std::set<qint64> noteIds, revlogIds;
+    std::map<qint64, std::vector<AnkiReview>> reviewsOf;
+    for (const AnkiReview &r : source.reviews)
+        reviewsOf[r.item].push_back(r);
     {
         Collection c(path);
         c.run(QStringLiteral("BEGIN"));
@@ -205,7 +318,7 @@ QByteArray collectionBytes(const std::vector<StudyItem> &items, std::int64_t now
                                {"newBury", true},
                                {"newSpread", 0},
                                {"dueCounts", true},
-                               {"curModel", QString::number(ids.model)},
+                               {"curModel", QString::number(ids.noteType)},
                                {"collapseTime", 1200}};
         QSqlQuery col = c.query();
         col.prepare(QStringLiteral("INSERT INTO col VALUES (1, ?, ?, ?, 11, 0, 0, 0, ?, ?, ?, ?, '{}')"));
@@ -213,9 +326,9 @@ QByteArray collectionBytes(const std::vector<StudyItem> &items, std::int64_t now
         col.addBindValue(ms);
         col.addBindValue(ms);
         col.addBindValue(compact(conf));
-        col.addBindValue(compact(QJsonObject{{QString::number(ids.model), noteType(ids, now)}}));
+        col.addBindValue(compact(QJsonObject{{QString::number(ids.noteType), noteType(ids)}}));
         col.addBindValue(compact(QJsonObject{{"1", deck(1, QStringLiteral("Default"), now)},
-                                             {QString::number(ids.deck), deck(ids.deck, QStringLiteral("Tavrel study list"), now)}}));
+                                             {QString::number(ids.deck), deck(ids.deck, kDeckName, now)}}));
         col.addBindValue(compact(QJsonObject{{"1", deckOptions()}}));
         c.run(col);
 
@@ -223,21 +336,26 @@ QByteArray collectionBytes(const std::vector<StudyItem> &items, std::int64_t now
         note.prepare(QStringLiteral("INSERT INTO notes VALUES (?, ?, ?, ?, -1, ?, ?, ?, ?, 0, '')"));
         QSqlQuery card = c.query();
         card.prepare(QStringLiteral("INSERT INTO cards VALUES (?, ?, ?, 0, ?, -1, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, ?)"));
+        QSqlQuery revlog = c.query();
+        revlog.prepare(QStringLiteral("INSERT INTO revlog VALUES (?, ?, -1, ?, ?, ?, ?, 0, ?)"));
         qint64 position = 0;
-        for (const StudyItem &item : items) {
-            const qint64 id = ms + 2 + position++;
+        for (const size_t i : order) {
+            const StudyItem &item = items[i];
+            const qint64 id = claim(noteIds, msOf(item.added) + source.rows[i] % 1000);
+            ++position;
             const QByteArray hash = QCryptographicHash::hash(item.text.toUtf8(), QCryptographicHash::Sha1);
             const QString hanzi = item.text.toHtmlEscaped();
-            const QString fields = QStringList{hanzi, toneMarks(item.pinyin).toHtmlEscaped(), item.english.toHtmlEscaped()}
-                                       .join(QChar(0x1F));
+            const NoteText text = noteText(item, readings);
+            const QString fields =
+                QStringList{hanzi, text.pinyin.toHtmlEscaped(), htmlLines(text.meaning)}.join(QChar(0x1F));
             // Empty, not null: the columns are NOT NULL.
             const QString tags = tag(item).isEmpty() ? QStringLiteral("") : u' ' + tag(item) + u' ';
             note.addBindValue(id);
             // The same item keeps its note across exports, so that Anki
             // updates it rather than adding it again.
             note.addBindValue(QStringLiteral("tavrel-") + QString::fromLatin1(hash.left(8).toHex()));
-            note.addBindValue(ids.model);
-            note.addBindValue(qint64(now));
+            note.addBindValue(ids.noteType);
+            note.addBindValue(qint64(now)); // newer than the import before: Anki updates the note
             note.addBindValue(tags);
             note.addBindValue(fields);
             note.addBindValue(hanzi);
@@ -260,6 +378,8 @@ QByteArray collectionBytes(const std::vector<StudyItem> &items, std::int64_t now
             card.addBindValue(review ? compact(QJsonObject{{"s", item.card.stability}, {"d", item.card.difficulty}})
                                      : QStringLiteral(""));
             c.run(card);
+            if (const auto found = reviewsOf.find(source.rows[i]); found != reviewsOf.end())
+                writeRevlog(c, revlog, revlogIds, id, found->second);
         }
         c.run(QStringLiteral("COMMIT"));
     }
@@ -271,19 +391,29 @@ QByteArray collectionBytes(const std::vector<StudyItem> &items, std::int64_t now
 
 } // namespace
 
-QByteArray ankiText(const std::vector<StudyItem> &items)
+AnkiIds derivedAnkiIds(std::int64_t firstAdded)
 {
-    QString out = QStringLiteral("#separator:tab\n#html:false\n#columns:Hanzi\tPinyin\tEnglish\tTags\n#tags column:4\n");
-    for (const StudyItem &item : items)
-        out += QStringList{textField(item.text), textField(toneMarks(item.pinyin)), textField(item.english), tag(item)}
-                   .join(u'\t') +
-               u'\n';
+    const qint64 ms = msOf(firstAdded);
+    return {ms, ms + 1};
+}
+
+QByteArray ankiText(const std::vector<StudyItem> &items, const ReadingsOf &readings)
+{
+    QString out = QStringLiteral("#separator:tab\n#html:true\n#notetype:Basic\n#deck:%1\n#columns:Front\tBack\tTags\n"
+                                 "#tags column:3\n")
+                      .arg(kDeckName);
+    for (const StudyItem &item : items) {
+        const NoteText text = noteText(item, readings);
+        const QString back = text.meaning.size() > 1 ? htmlLines(text.meaning)
+                                                     : htmlLines(QStringList{text.pinyin} + text.meaning);
+        out += QStringList{textField(item.text.toHtmlEscaped()), textField(back), tag(item)}.join(u'\t') + u'\n';
+    }
     return out.toUtf8();
 }
 
-QByteArray ankiPackage(const std::vector<StudyItem> &items, std::int64_t now)
+QByteArray ankiPackage(const AnkiSource &source, std::int64_t now, const ReadingsOf &readings)
 {
-    return zipStored({{QStringLiteral("collection.anki2"), collectionBytes(items, now)},
+    return zipStored({{QStringLiteral("collection.anki2"), collectionBytes(source, now, readings)},
                       {QStringLiteral("media"), QByteArray("{}")}});
 }
 
@@ -297,13 +427,27 @@ QString exportNameProblem(const QString &path)
         .arg(path);
 }
 
-void exportForAnki(const QString &path, const std::vector<StudyItem> &items, std::int64_t now)
+void exportForAnki(const QString &path, const AnkiSource &source, std::int64_t now, const ReadingsOf &readings)
 {
     if (const QString problem = exportNameProblem(path); !problem.isEmpty())
         throw DataError(problem);
-    const QByteArray bytes = path.toLower().endsWith(u".apkg") ? ankiPackage(items, now) : ankiText(items);
+    const QByteArray bytes =
+        path.toLower().endsWith(u".apkg") ? ankiPackage(source, now, readings) : ankiText(source.items, readings);
     checkWriteTarget(path);
     const QString why = saveWholeFile(path, bytes);
     if (!why.isEmpty())
         throw DataError(QStringLiteral("%1: cannot write the export (%2); nothing was written").arg(path, why));
+}
+
+void exportForAnki(const QString &path, const std::vector<StudyItem> &items, std::int64_t now)
+{
+    AnkiSource source;
+    source.items = items;
+    // Rows in the order added, as the list numbers them.
+    std::stable_sort(source.items.begin(), source.items.end(),
+                     [](const StudyItem &a, const StudyItem &b) { return a.added < b.added; });
+    source.rows.resize(source.items.size());
+    std::iota(source.rows.begin(), source.rows.end(), qint64(1));
+    source.ids = derivedAnkiIds(source.items.empty() ? 0 : source.items.front().added);
+    exportForAnki(path, source, now, dictionaryReadings);
 }

@@ -155,6 +155,52 @@ std::vector<StudyReading> studyReadings(const QString &text)
     return out;
 }
 
+namespace {
+
+// A sense that says where else to look or how else the character is
+// written or read, rather than what it means.
+bool isNote(const QString &sense)
+{
+    static const char *const notes[] = {"surname ", "variant of ", "old variant of ", "archaic variant of ",
+                                        "erhua variant of ", "used in ", "see ", "also pr. ", "Taiwan pr. ",
+                                        "CL:"};
+    for (const char *n : notes)
+        if (sense.startsWith(QLatin1String(n), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::vector<StudyReading> dictionaryReadings(const QString &typed)
+{
+    std::vector<StudyReading> readings;
+    const QString text = studyText(typed);
+    if (text.size() != 1 || !text[0].isLetter())
+        return readings;
+    const int row = rowForGlyph(text);
+    if (row <= 0)
+        return readings;
+    const WordTable *words = wordTable();
+    const auto [first, last] = words ? words->find(text) : std::pair<int, int>{0, 0};
+    for (const QString &pinyin : fieldItems(gbDatabase[row].py)) {
+        StudyReading r{pinyin.toLower(), {}};
+        // Lower-case entries first: a capitalised one is a name.
+        for (const bool name : {false, true})
+            for (int i = first; i < last; ++i) {
+                const QString entryPinyin = words->pinyinAt(i);
+                if (entryPinyin.compare(pinyin, Qt::CaseInsensitive) != 0 || (entryPinyin != entryPinyin.toLower()) != name)
+                    continue;
+                for (const QString &sense : words->entry(i).senses)
+                    if (!isNote(sense) && !r.senses.contains(sense))
+                        r.senses.append(sense);
+            }
+        if (!r.senses.isEmpty())
+            readings.push_back(std::move(r));
+    }
+    return readings;
+}
+
 QString unknownReason(const QString &typed)
 {
     const QString text = studyText(typed);

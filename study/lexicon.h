@@ -31,6 +31,13 @@ struct StudyReading {
 // once); a character missing there by its card's readings and meaning.
 // Empty when the dictionary does not know the text.
 std::vector<StudyReading> studyReadings(const QString &text);
+// A GB2312 character's readings in the database's order (the main one
+// first), each with its senses from the word table: senses that only
+// point elsewhere or note a surname, a variant, a classifier or another
+// pronunciation are left out, and so is a reading left with none (行: xing2
+// and hang2; heng2, only "used in 道行", is not one to learn alone). Empty
+// for anything but one character, or while the tables are not loaded.
+std::vector<StudyReading> dictionaryReadings(const QString &text);
 
 // Why the dictionary does not know a text, for the message.
 QString unknownReason(const QString &text);

@@ -1,5 +1,6 @@
 #include "studystore.h"
 
+#include "ankiexport.h"
 #include "errors.h"
 #include "readfile.h"
 #include "studytime.h"
@@ -1056,6 +1057,75 @@ std::optional<StudyItem> StudyStore::next(std::int64_t now, std::int64_t startOf
             return itemFrom(q);
     }
     return first(QStringLiteral("due <= ? AND ") + kReturning, now + kLearnAhead);
+}
+
+AnkiSource StudyStore::ankiSource()
+{
+    AnkiSource source;
+    if (!open(Need::Read)) {
+        source.ids = derivedAnkiIds(0);
+        return source;
+    }
+    const QString doing = QStringLiteral("reading it for an export");
+    // An id kept in the list; 0 while there is none (or none that is one).
+    auto kept = [&](const QString &name) {
+        QSqlQuery q = query();
+        prepare(q, QStringLiteral("SELECT value FROM settings WHERE name = ? AND typeof(value) = 'integer'"));
+        q.bindValue(0, name);
+        exec(q, doing);
+        return q.next() ? std::max<qint64>(q.value(0).toLongLong(), 0) : 0;
+    };
+    const QString names[] = {QStringLiteral("anki.notetype"), QStringLiteral("anki.deck")};
+    qint64 ids[] = {kept(names[0]), kept(names[1])};
+    if (!ids[0] || !ids[1]) {
+        const bool any = sqlValue(QStringLiteral("SELECT count(*) FROM items"), 0, doing) > 0;
+        const AnkiIds derived = derivedAnkiIds(any ? sqlValue(QStringLiteral("SELECT min(added) FROM items"), 0, doing) : 0);
+        const qint64 made[] = {derived.noteType, derived.deck};
+        // Stored once, so that they stay when the oldest item goes.
+        if (any && m_noLogs.isEmpty()) {
+            try {
+                open(Need::Write);
+                Transaction t(*this);
+                for (int i = 0; i < 2; ++i) {
+                    if (kept(names[i]))
+                        continue; // another process stored it meanwhile
+                    QSqlQuery q = query();
+                    prepare(q, QStringLiteral("INSERT OR REPLACE INTO settings (name, value) VALUES (?, ?)"));
+                    q.bindValue(0, names[i]);
+                    q.bindValue(1, made[i]);
+                    exec(q, QStringLiteral("keeping its ids for Anki"));
+                }
+                t.commit();
+                ids[0] = kept(names[0]);
+                ids[1] = kept(names[1]);
+            } catch (const DataError &) {
+                if (!m_refused.isEmpty())
+                    throw;
+            }
+        }
+        for (int i = 0; i < 2; ++i)
+            if (!ids[i])
+                ids[i] = made[i]; // what it would have stored
+    }
+    source.ids = {ids[0], ids[1]};
+    Transaction t(*this, false);
+    QSqlQuery q = query();
+    prepare(q, QStringLiteral("SELECT %1, id FROM items ORDER BY id").arg(kColumns));
+    exec(q, doing);
+    while (q.next()) {
+        source.items.push_back(itemFrom(q));
+        source.rows.push_back(q.value(14).toLongLong());
+    }
+    prepare(q, QStringLiteral("SELECT id, item, at, grade, kind, scheduled_days, difficulty, due FROM reviews "
+                             "ORDER BY item, at, id"));
+    exec(q, doing);
+    while (q.next())
+        source.reviews.push_back(AnkiReview{q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(),
+                                            q.value(3).toInt(), q.value(4).toInt(), q.value(5).toInt(),
+                                            q.value(6).toDouble(), q.value(7).toLongLong()});
+    q = QSqlQuery();
+    t.commit();
+    return source;
 }
 
 // The undo journal and the settings.

@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+struct AnkiSource;
 class QSqlDatabase;
 class QSqlError;
 class QSqlQuery;
@@ -131,6 +132,14 @@ public:
     // The item to review now: the due review with the earliest due time,
     // else the first new item while today's share lasts.
     std::optional<StudyItem> next(std::int64_t now, std::int64_t startOfToday);
+
+    // The items, their reviews and the ids of the note type and deck for an
+    // export to Anki (ankiexport.h), read at one moment. The ids are kept
+    // in the list's settings (anki.notetype, anki.deck), stored at the
+    // first export, derived from the time its oldest item was added
+    // (derivedAnkiIds); a list that cannot be written exports with the
+    // ids derived the same way, those it would have stored.
+    AnkiSource ankiSource();
 
     // The limits; the defaults while the file or the setting is missing.
     StudySettings settings();

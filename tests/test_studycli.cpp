@@ -206,14 +206,41 @@ void TestStudyCli::listAsJson()
 
 void TestStudyCli::exports()
 {
-    QCOMPARE(run({"add", "学", "中"}).code, 0);
-    for (const QString name : {"list.tsv", "list.apkg"}) {
+    QCOMPARE(run({"add", "学", "中", "行"}).code, 0);
+    auto ankiIds = [this] {
+        QStringList ids;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+            db.setDatabaseName(listPath());
+            QSqlQuery q(db);
+            if (db.open() && q.exec(QStringLiteral("SELECT name, value FROM settings WHERE name LIKE 'anki.%' ORDER BY name")))
+                while (q.next())
+                    ids.append(q.value(0).toString() + u' ' + q.value(1).toString());
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+        return ids;
+    };
+    QCOMPARE(ankiIds(), QStringList());
+    QStringList kept;
+    for (const QString name : {"list.tsv", "list.apkg", "again.apkg"}) {
         const QString file = m_data->filePath(name);
         const Run r = run({"export", file});
         QCOMPARE(r.code, 0);
-        QCOMPARE(r.out, QStringLiteral("wrote 2 items to %1\n").arg(file));
+        QCOMPARE(r.out, QStringLiteral("wrote 3 items to %1\n").arg(file));
         QVERIFY(QFileInfo(file).size() > 0);
+        // The note type's and deck's ids, kept in the list from the first export on.
+        if (kept.isEmpty())
+            kept = ankiIds();
+        QCOMPARE(ankiIds(), kept);
+        QCOMPARE(kept.size(), 2);
+        QCOMPARE(run({"grade", "学", "good"}).code, 0);
     }
+    // 行 with both its readings, each with its senses.
+    QFile tsv(m_data->filePath(QStringLiteral("list.tsv")));
+    QVERIFY(tsv.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(tsv.readAll());
+    QVERIFY2(text.contains(QStringLiteral("\n行\txíng: (bound form) to walk; to go; to travel;")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("<br>háng: (bound form) row; line;")), qPrintable(text));
     // Only the two kinds documented, .txt as well: it is refused before anything is written.
     for (const QString name : {"list.pdf", "list.txt"}) {
         const QString file = m_data->filePath(name);

@@ -7,6 +7,7 @@
 #include "lexicon.h"
 #include "loadtables.h"
 #include "studyadd.h"
+#include "studystore.h"
 #include "studytime.h"
 #include "wordlist.h"
 #include "zipwriter.h"
@@ -17,6 +18,8 @@
 #include <QJsonObject>
 #include <QtTest>
 #include <ctime>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -63,6 +66,83 @@ std::map<QString, QByteArray> unzip(const QByteArray &zip)
     return entries;
 }
 
+// An exported package read back: its note type, deck, notes by guid and
+// review log, from the SQLite collection inside it.
+struct AnkiNote {
+    qint64 id = 0, mid = 0, mod = 0, did = 0, cardId = 0;
+    QString fields;
+    int cardType = 0, reps = 0;
+};
+struct AnkiRevlog {
+    qint64 id = 0, cid = 0;
+    int ease = 0, ivl = 0, lastIvl = 0, type = 0, factor = 0;
+};
+struct AnkiCollection {
+    qint64 model = 0, deck = 0, crt = 0;
+    QString integrity;
+    QStringList fieldNames;
+    std::map<QString, AnkiNote> notes; // by guid
+    std::vector<AnkiRevlog> revlog;    // by id
+};
+
+AnkiCollection readPackage(const QByteArray &package)
+{
+    AnkiCollection c;
+    auto entries = unzip(package);
+    if (entries.size() != 2 || entries[QStringLiteral("media")] != "{}")
+        return c;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("collection.anki2"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(entries[QStringLiteral("collection.anki2")]) < 0)
+        return c;
+    f.close();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("anki"));
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next())
+            c.integrity = q.value(0).toString();
+        if (q.exec(QStringLiteral("SELECT crt, models, decks FROM col")) && q.next()) {
+            c.crt = q.value(0).toLongLong();
+            const QJsonObject models = QJsonDocument::fromJson(q.value(1).toByteArray()).object();
+            const QJsonObject decks = QJsonDocument::fromJson(q.value(2).toByteArray()).object();
+            if (models.size() == 1 && models.begin().key() == QString::number(models.begin()->toObject()["id"].toInteger())) {
+                const QJsonObject model = models.begin()->toObject();
+                c.model = model["id"].toInteger();
+                for (const QJsonValue &fld : model["flds"].toArray())
+                    c.fieldNames.append(fld["name"].toString());
+                c.deck = model["did"].toInteger();
+                if (decks[QString::number(c.deck)].toObject()["name"].toString() != u"Tavrel study list")
+                    c.deck = -1;
+            }
+        }
+        q.exec(QStringLiteral("SELECT n.guid, n.id, n.mid, n.mod, n.flds, c.did, c.id, c.type, c.reps "
+                              "FROM notes n JOIN cards c ON c.nid = n.id"));
+        while (q.next())
+            c.notes[q.value(0).toString()] = {q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(),
+                                              q.value(5).toLongLong(), q.value(6).toLongLong(), q.value(4).toString(),
+                                              q.value(7).toInt(), q.value(8).toInt()};
+        q.exec(QStringLiteral("SELECT id, cid, ease, ivl, lastIvl, type, factor, usn, time FROM revlog ORDER BY id"));
+        while (q.next()) {
+            c.revlog.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toInt(), q.value(3).toInt(),
+                                q.value(4).toInt(), q.value(5).toInt(), q.value(6).toInt()});
+            if (q.value(7).toInt() != -1 || q.value(8).toInt() != 0)
+                c.revlog.back().type = -1;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("anki"));
+    return c;
+}
+
+QString guidOf(const QString &text)
+{
+    return QStringLiteral("tavrel-") +
+           QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).left(8).toHex());
+}
+
 } // namespace
 
 class TestStudyIo : public QObject {
@@ -77,8 +157,12 @@ private slots:
     void knownToTheDictionary_data();
     void knownToTheDictionary();
     void adding();
+    void readingsOfACharacter_data();
+    void readingsOfACharacter();
     void ankiTextRoundTrip();
     void ankiPackage();
+    void ankiPackageExportedAgain();
+    void readOnlyListExports();
     void exportFaults();
 };
 
@@ -279,81 +363,288 @@ void TestStudyIo::adding()
     QCOMPARE(store.find(QStringLiteral("猫"))->hsk, 3);
 }
 
+void TestStudyIo::readingsOfACharacter_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("readings");
+    QTest::addColumn<QStringList>("firstSenses"); // of each reading, the first
+    // 行's heng2 is only "used in 道行": no reading to learn alone.
+    QTest::newRow("two readings") << "行" << QStringList{"xing2", "hang2"}
+                                  << QStringList{"(bound form) to walk; to go; to travel", "(bound form) row; line"};
+    QTest::newRow("one reading") << "学" << QStringList{"xue2"} << QStringList{"to learn"};
+    QTest::newRow("a word") << "学习" << QStringList{} << QStringList{};
+    QTest::newRow("not a character") << "x" << QStringList{} << QStringList{};
+}
+
+void TestStudyIo::readingsOfACharacter()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, readings);
+    QFETCH(QStringList, firstSenses);
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(QStringLiteral(TAVREL_SOURCE_DIR)));
+    loadTables();
+    const std::vector<StudyReading> got = dictionaryReadings(text);
+    QStringList pinyin, first;
+    for (const StudyReading &r : got) {
+        pinyin.append(r.pinyin);
+        first.append(r.senses.value(0));
+        for (const QString &sense : r.senses)
+            QVERIFY2(!sense.startsWith(u"used in") && !sense.startsWith(u"surname") && !sense.startsWith(u"variant of"),
+                     qPrintable(sense));
+    }
+    QCOMPARE(pinyin, readings);
+    QCOMPARE(first, firstSenses);
+    // A character of several readings exports each with its senses.
+    const std::optional<StudyItem> item = dictionaryItem(text);
+    const QByteArray tsv = item ? ankiText({*item}, dictionaryReadings) : QByteArray();
+    QDir::setCurrent(previous);
+    if (readings.size() > 1) {
+        const QString line = QString::fromUtf8(tsv.split('\n').value(6));
+        QVERIFY2(line.startsWith(QStringLiteral("行\txíng: (bound form) to walk; to go; to travel; (literary) trip;")),
+                 qPrintable(line));
+        QVERIFY2(line.contains(QStringLiteral("<br>háng: (bound form) row; line; (bound form) line of business;")),
+                 qPrintable(line));
+    }
+}
+
 void TestStudyIo::ankiTextRoundTrip()
 {
     const std::vector<StudyItem> items{item("学习", "xue2 xi2", "to learn; to study", 1),
-                                       item("绿", "lv4", "green", 3),
-                                       item("引号", "yin3 hao4", "quotation mark \"\tand a tab", 0)};
-    const QByteArray text = ankiText(items);
+                                       item("绿", "lv4", "green <b> & blue", 3),
+                                       item("引号", "yin3 hao4", "quotation mark \"\tand a tab", 0),
+                                       item("行", "xing2", "to walk", 2)};
+    const ReadingsOf readings = [](const QString &text) {
+        return text == u"行" ? std::vector<StudyReading>{{"xing2", {"to walk", "to go"}}, {"hang2", {"row"}}}
+                             : std::vector<StudyReading>{{"lv4", {"green"}}};
+    };
+    const QByteArray text = ankiText(items, readings);
     const QList<QByteArray> lines = text.split('\n');
-    QCOMPARE(lines.mid(0, 4), (QList<QByteArray>{"#separator:tab", "#html:false", "#columns:Hanzi\tPinyin\tEnglish\tTags",
-                                                 "#tags column:4"}));
-    QCOMPARE(QString::fromUtf8(lines[4]), QStringLiteral("学习\txué xí\tto learn; to study\tHSK1"));
-    QCOMPARE(QString::fromUtf8(lines[5]), QStringLiteral("绿\tlǜ\tgreen\tHSK3"));
-    QCOMPARE(QString::fromUtf8(lines[6]), QStringLiteral("引号\tyǐn hào\t\"quotation mark \"\"\tand a tab\"\t"));
-    QCOMPARE(lines.size(), 8); // one note a line, each ended
+    // Anki's stock note type Basic, its fields by name.
+    QCOMPARE(lines.mid(0, 6), (QList<QByteArray>{"#separator:tab", "#html:true", "#notetype:Basic",
+                                                 "#deck:Tavrel study list", "#columns:Front\tBack\tTags",
+                                                 "#tags column:3"}));
+    QCOMPARE(QString::fromUtf8(lines[6]), QStringLiteral("学习\txué xí<br>to learn; to study\tHSK1"));
+    // One reading: the item's own meaning.
+    QCOMPARE(QString::fromUtf8(lines[7]), QStringLiteral("绿\tlǜ<br>green &lt;b&gt; &amp; blue\tHSK3"));
+    QCOMPARE(QString::fromUtf8(lines[8]),
+             QStringLiteral("引号\t\"yǐn hào<br>quotation mark &quot;\tand a tab\"\t"));
+    QCOMPARE(QString::fromUtf8(lines[9]), QStringLiteral("行\txíng: to walk; to go<br>háng: row\tHSK2"));
+    QCOMPARE(lines.size(), 11); // one note a line, each ended
     // Read back as a word list it gives the same items.
-    QCOMPARE(textsOf(parseWordList(text, QStringLiteral("export.tsv"))), (QStringList{"学习", "绿", "引号"}));
+    QCOMPARE(textsOf(parseWordList(text, QStringLiteral("export.tsv"))), (QStringList{"学习", "绿", "引号", "行"}));
 }
 
 void TestStudyIo::ankiPackage()
 {
-    std::vector<StudyItem> items{item("学习", "xue2 xi2", "to learn <and> study", 1), item("猫", "mao1", "cat", 0)};
+    AnkiSource source;
+    source.items = {item("学习", "xue2 xi2", "to learn <and> study", 1), item("猫", "mao1", "cat", 0)};
+    source.rows = {1, 2};
+    source.ids = derivedAnkiIds(1767254400);
     const std::int64_t now = 1767254400; // 2026-01-01T08:00:00Z
-    items[0].card = fsrs::review(fsrs::Card{}, fsrs::Grade::Good, now - 86400); // due 2026-01-03
-    auto entries = unzip(::ankiPackage(items, now));
-    QCOMPARE(entries.size(), size_t(2));
-    QCOMPARE(entries[QStringLiteral("media")], QByteArray("{}"));
+    source.items[0].card = fsrs::review(fsrs::Card{}, fsrs::Grade::Good, now - 86400); // due 2026-01-03
+    for (StudyItem &it : source.items)
+        it.added = now - 86400;
+    const AnkiCollection c = readPackage(::ankiPackage(source, now));
+    QCOMPARE(c.integrity, QStringLiteral("ok"));
+    QCOMPARE(c.fieldNames, (QStringList{"Hanzi", "Pinyin", "English"}));
+    QCOMPARE(c.model, qint64(1767254400000));
+    QCOMPARE(c.deck, qint64(1767254400001));
+    QCOMPARE(c.notes.size(), size_t(2));
 
+    // One note per item, its card in the deck: the graded one a review
+    // card due on its day, the new one new. Ids: the time added in ms and
+    // the item's row.
+    const AnkiNote study = c.notes.at(guidOf(QStringLiteral("学习")));
+    QCOMPARE(study.fields, QStringLiteral("学习\x1fxué xí\x1fto learn &lt;and&gt; study"));
+    QCOMPARE(study.id, qint64(1767168000001));
+    QCOMPARE(study.cardId, study.id);
+    QCOMPARE(study.mid, c.model);
+    QCOMPARE(study.did, c.deck);
+    QCOMPARE(study.mod, qint64(now));
+    QCOMPARE(study.cardType, 2);
+    QCOMPARE(study.reps, 1);
+    const AnkiNote cat = c.notes.at(guidOf(QStringLiteral("猫")));
+    QCOMPARE(cat.fields, QStringLiteral("猫\x1fmāo\x1f" "cat"));
+    QCOMPARE(cat.id, qint64(1767168000002));
+    QCOMPARE(cat.cardType, 0);
+    QVERIFY(c.revlog.empty());
+
+    // The due day, tags and sort field as Anki reads them.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("collection.anki2"));
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(entries[QStringLiteral("collection.anki2")]);
+    f.write(unzip(::ankiPackage(source, now))[QStringLiteral("collection.anki2")]);
     f.close();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("anki"));
         db.setDatabaseName(path);
         QVERIFY(db.open());
         QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next());
-        QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
-        QVERIFY(q.exec(QStringLiteral("SELECT ver, crt, models, decks FROM col")) && q.next());
-        QCOMPARE(q.value(0).toInt(), 11);
-        const qint64 crt = q.value(1).toLongLong();
-        const QJsonObject models = QJsonDocument::fromJson(q.value(2).toByteArray()).object();
-        QCOMPARE(models.size(), 1);
-        const QJsonObject model = models.begin()->toObject();
-        QStringList fields;
-        for (const QJsonValue &fld : model[QStringLiteral("flds")].toArray())
-            fields.append(fld[QStringLiteral("name")].toString());
-        QCOMPARE(fields, (QStringList{"Hanzi", "Pinyin", "English"}));
-        const qint64 deck = model[QStringLiteral("did")].toInteger();
-        QVERIFY(QJsonDocument::fromJson(q.value(3).toByteArray()).object().contains(QString::number(deck)));
-
-        // One note per item, its card in the deck: the graded one a review
-        // card due on its day, the new one new.
-        QVERIFY(q.exec(QStringLiteral("SELECT n.flds, n.sfld, n.tags, n.mid, c.did, c.type, c.queue, c.due, c.ivl, c.reps "
-                                      "FROM notes n JOIN cards c ON c.nid = n.id ORDER BY n.id")));
+        QVERIFY(q.exec(QStringLiteral("SELECT n.sfld, n.tags, c.queue, c.due, c.ivl FROM notes n JOIN cards c "
+                                      "ON c.nid = n.id ORDER BY n.id")));
         QVERIFY(q.next());
-        QCOMPARE(q.value(0).toString(), QStringLiteral("学习\x1fxué xí\x1fto learn &lt;and&gt; study"));
-        QCOMPARE(q.value(1).toString(), QStringLiteral("学习"));
-        QCOMPARE(q.value(2).toString(), QStringLiteral(" HSK1 "));
-        QCOMPARE(q.value(3).toLongLong(), model[QStringLiteral("id")].toInteger());
-        QCOMPARE(q.value(4).toLongLong(), deck);
-        QCOMPARE(q.value(5).toInt(), 2);
-        QCOMPARE(q.value(6).toInt(), 2);
-        QCOMPARE(crt + q.value(7).toLongLong() * 86400, 1767398400); // 2026-01-03
-        QCOMPARE(q.value(8).toInt(), 3);
-        QCOMPARE(q.value(9).toInt(), 1);
+        QCOMPARE(q.value(0).toString(), QStringLiteral("学习"));
+        QCOMPARE(q.value(1).toString(), QStringLiteral(" HSK1 "));
+        QCOMPARE(q.value(2).toInt(), 2);
+        QCOMPARE(c.crt + q.value(3).toLongLong() * 86400, 1767398400); // 2026-01-03
+        QCOMPARE(q.value(4).toInt(), 3);
         QVERIFY(q.next());
-        QCOMPARE(q.value(0).toString(), QStringLiteral("猫\x1fmāo\x1f" "cat"));
-        QCOMPARE(q.value(2).toString(), QString());
-        QCOMPARE(q.value(5).toInt(), 0);
+        QCOMPARE(q.value(1).toString(), QString());
         QVERIFY(!q.next());
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("anki"));
+}
+
+// Two exports of one list, a grade and a change of meaning between them:
+// what Anki needs to update the notes of the first import in place.
+void TestStudyIo::ankiPackageExportedAgain()
+{
+    QTemporaryDir dir;
+    StudyStore store(dir.filePath(QStringLiteral("study.sqlite")));
+    const std::int64_t t0 = 1767254400; // 2026-01-01T08:00:00Z
+    store.add({item("学习", "xue2 xi2", "to study", 1), item("猫", "mao1", "cat", 0), item("行", "xing2", "to walk", 2),
+               item("人", "ren2", "person", 1)},
+              t0);
+    struct Step {
+        const char *text;
+        std::int64_t at;
+        fsrs::Grade grade;
+        int type;     // the review log's: 0 learning, 1 review, 2 relearning
+        bool sameDay; // asked again in ten minutes
+    };
+    using G = fsrs::Grade;
+    const std::vector<Step> before{{"学习", t0 + 60, G::Good, 0, false},
+                                   {"猫", t0 + 60, G::Again, 0, true}, // the same second as 学习
+                                   {"猫", t0 + 700, G::Hard, 0, false},
+                                   {"学习", t0 + 3 * 86400, G::Again, 1, true}};
+    const std::vector<Step> after{{"学习", t0 + 3 * 86400 + 600, G::Good, 2, false},
+                                  {"猫", t0 + 4 * 86400, G::Good, 1, false},
+                                  {"行", t0 + 4 * 86400, G::Hard, 0, true}};
+    struct Expected {
+        QString text;
+        std::int64_t at;
+        int ease, ivl, lastIvl, type;
+    };
+    std::vector<Expected> expected;
+    QMap<QString, int> lastIvl;
+    auto grade = [&](const std::vector<Step> &steps) {
+        for (const Step &s : steps) {
+            const StudyItem graded = store.grade(QString::fromUtf8(s.text), s.grade, s.at);
+            const int ivl = s.sameDay ? -600 : graded.card.scheduledDays;
+            QVERIFY(ivl != 0);
+            expected.push_back({QString::fromUtf8(s.text), s.at, int(s.grade), ivl, lastIvl.value(s.text), s.type});
+            lastIvl[s.text] = ivl;
+        }
+    };
+    grade(before);
+    const AnkiCollection first = readPackage(::ankiPackage(store.ankiSource(), t0 + 3 * 86400 + 100));
+    grade(after);
+    // The dictionary now gives 行's second reading.
+    const ReadingsOf readings = [](const QString &text) {
+        return text == u"行" ? std::vector<StudyReading>{{"xing2", {"to walk"}}, {"hang2", {"row"}}} : std::vector<StudyReading>{};
+    };
+    const AnkiCollection second = readPackage(::ankiPackage(store.ankiSource(), t0 + 5 * 86400, readings));
+
+    for (const AnkiCollection *c : {&first, &second}) {
+        QCOMPARE(c->integrity, QStringLiteral("ok"));
+        QCOMPARE(c->notes.size(), size_t(4));
+        QVERIFY(c->deck > 0);
+        for (const auto &[guid, note] : c->notes) {
+            QCOMPARE(note.mid, c->model);
+            QCOMPARE(note.did, c->deck);
+        }
+    }
+    // The same note type, deck, notes and cards; the notes newer.
+    QCOMPARE(second.model, first.model);
+    QCOMPARE(second.deck, first.deck);
+    QCOMPARE(second.model, derivedAnkiIds(t0).noteType);
+    for (const QString text : {"学习", "猫", "行", "人"}) {
+        const AnkiNote a = first.notes.at(guidOf(text)), b = second.notes.at(guidOf(text));
+        QCOMPARE(b.id, a.id);
+        QCOMPARE(b.cardId, a.cardId);
+        QVERIFY(b.mod > a.mod);
+        QCOMPARE(b.fields == a.fields, text != u"行");
+    }
+    QCOMPARE(second.notes.at(guidOf(QStringLiteral("行"))).fields,
+             QStringLiteral("行\x1fxíng, háng\x1fxíng: to walk<br>háng: row"));
+    QCOMPARE(second.notes.at(guidOf(QStringLiteral("人"))).cardType, 0);
+
+    // Every grade in the review log, the first export's rows unchanged in
+    // the second.
+    auto matches = [&](const AnkiCollection &c, size_t count) {
+        if (c.revlog.size() != count)
+            return QStringLiteral("%1 rows, not %2").arg(c.revlog.size()).arg(count);
+        std::vector<Expected> sorted(expected.begin(), expected.begin() + qsizetype(count));
+        std::stable_sort(sorted.begin(), sorted.end(), [](const Expected &a, const Expected &b) { return a.at < b.at; });
+        for (size_t i = 0; i < count; ++i) {
+            const AnkiRevlog &r = c.revlog[i];
+            const Expected &e = sorted[i];
+            const AnkiRevlog want{r.id, c.notes.at(guidOf(e.text)).cardId, e.ease, e.ivl, e.lastIvl, e.type, r.factor};
+            if (r.id / 1000 != e.at || r.cid != want.cid || r.ease != e.ease || r.ivl != e.ivl || r.lastIvl != e.lastIvl ||
+                r.type != e.type || r.factor < 100 || r.factor > 1100)
+                return QStringLiteral("row %1 (%2 at %3): ease %4 ivl %5 lastIvl %6 type %7 factor %8")
+                    .arg(i)
+                    .arg(e.text)
+                    .arg(e.at)
+                    .arg(r.ease)
+                    .arg(r.ivl)
+                    .arg(r.lastIvl)
+                    .arg(r.type)
+                    .arg(r.factor);
+        }
+        return QString();
+    };
+    QCOMPARE(matches(first, before.size()), QString());
+    QCOMPARE(matches(second, before.size() + after.size()), QString());
+    for (size_t i = 0; i < first.revlog.size(); ++i)
+        QVERIFY(std::any_of(second.revlog.begin(), second.revlog.end(),
+                            [&](const AnkiRevlog &r) { return r.id == first.revlog[i].id; }));
+
+    // The ids stay when the oldest item goes and another is added.
+    store.remove({QStringLiteral("学习")});
+    store.add({item("中", "zhong1", "middle", 1)}, t0 + 6 * 86400);
+    const AnkiCollection third = readPackage(::ankiPackage(store.ankiSource(), t0 + 6 * 86400));
+    QCOMPARE(third.model, first.model);
+    QCOMPARE(third.deck, first.deck);
+    QCOMPARE(third.notes.at(guidOf(QStringLiteral("猫"))).id, first.notes.at(guidOf(QStringLiteral("猫"))).id);
+    QCOMPARE(third.revlog.size(), before.size() + after.size() - 3);
+}
+
+// A list that cannot be written exports with the ids it would have stored.
+void TestStudyIo::readOnlyListExports()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("list"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/study.sqlite");
+    SmallDisk disk(folder, "size=1m");
+    if (::geteuid() == 0 && !disk.mounted())
+        QSKIP("running as root without the right to mount: no folder can be made read-only here");
+    const std::int64_t t0 = 1767254400;
+    StudyStore(path).add({item("猫", "mao1", "cat", 0)}, t0);
+    StudyStore(path).add({item("人", "ren2", "person", 1)}, t0 + 50);
+    if (disk.mounted())
+        QVERIFY(disk.makeReadOnly());
+    else
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    struct stat before {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+    const AnkiSource a = StudyStore(path).ankiSource();
+    const AnkiSource b = StudyStore(path).ankiSource();
+    if (!disk.mounted())
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(a.items.size(), size_t(2));
+    QCOMPARE(a.ids.noteType, derivedAnkiIds(t0).noteType);
+    QCOMPARE(a.ids.deck, derivedAnkiIds(t0).deck);
+    QCOMPARE(b.ids.noteType, a.ids.noteType);
+    QCOMPARE(b.ids.deck, a.ids.deck);
+    struct stat after {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &after), 0);
+    QCOMPARE(after.st_mtime, before.st_mtime);
+    QCOMPARE(after.st_size, before.st_size);
 }
 
 void TestStudyIo::exportFaults()

@@ -25,6 +25,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -589,7 +590,10 @@ void TestStudyWindow::importsAndExports()
     QCOMPARE(status->text(), QStringLiteral("Wrote 4 items to %1.").arg(tsv));
     const QStringList lines = readAll(tsv).split(u'\n');
     QCOMPARE(lines.value(0), QStringLiteral("#separator:tab"));
-    QCOMPARE(lines.value(5), QStringLiteral("般\tbān\t") + m_form->studyList().store().find(QStringLiteral("般"))->english +
+    QCOMPARE(lines.value(2), QStringLiteral("#notetype:Basic"));
+    const QStringList ban = lines.filter(QRegularExpression(QStringLiteral("^般\t")));
+    QCOMPARE(ban.value(0), QStringLiteral("般\tbān<br>") +
+                                 m_form->studyList().store().find(QStringLiteral("般"))->english.toHtmlEscaped() +
                                  QStringLiteral("\tHSK3"));
     const QString apkg = m_data->filePath(QStringLiteral("out"));
     answerFileDialog(apkg);

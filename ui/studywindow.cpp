@@ -2,6 +2,7 @@
 
 #include "ankiexport.h"
 #include "errors.h"
+#include "lexicon.h"
 #include "pinyinstyle.h"
 #include "studyadd.h"
 #include "studylist.h"
@@ -281,9 +282,10 @@ void StudyWindow::exportTo(bool package)
         return;
     const QString path = dialog.selectedFiles().first();
     try {
-        const std::vector<StudyItem> items = m_list.store().items();
-        exportForAnki(path, items, m_list.now());
-        say(QStringLiteral("Wrote %1 %2 to %3.").arg(items.size()).arg(items.size() == 1 ? "item" : "items", path));
+        const AnkiSource source = m_list.store().ankiSource();
+        exportForAnki(path, source, m_list.now(), dictionaryReadings);
+        const auto n = source.items.size();
+        say(QStringLiteral("Wrote %1 %2 to %3.").arg(n).arg(n == 1 ? "item" : "items", path));
     } catch (const DataError &e) {
         say(e.message(), true);
     }
