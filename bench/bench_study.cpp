@@ -1,15 +1,19 @@
 // The study list with 10,000 items and 100,000 reviews in a database of its
 // own (a temporary folder): adding one item, grading one, taking a grade
 // back, the count and next item the windows ask for, reading the whole
-// list, and opening the study window on it. Run from the repository root
+// list, opening the study window on it, and its Progress page (the
+// figures alone, then the page shown), with the reviews spread over two
+// years as written, then all in the last 30 days. Run from the repository root
 // with QT_QPA_PLATFORM=offscreen.
 #include "bench_util.h"
 
 #include "fonts.h"
 #include "studylist.h"
+#include "studystats.h"
 #include "studywindow.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableView>
@@ -119,6 +123,41 @@ int main(int argc, char *argv[])
                                  window.reset();
                                  QApplication::processEvents();
                              }));
+    window.reset();
+
+    // The Progress page: its figures, then the page built from them and
+    // painted, from the list page (which is filled again untimed).
+    window = std::make_unique<StudyWindow>(list);
+    window->show();
+    auto *progress = window->findChild<QPushButton *>(QStringLiteral("btStudyProgress"));
+    auto measureProgress = [&](const char *figures, const char *page) {
+        table.add(bench::measure(figures, 50, 3, 30, [&] {
+            if (studyStats(store, now).totals.items < kItems)
+                std::abort();
+        }));
+        table.add(bench::measure(page, 50, 3, 30,
+                                 [&] {
+                                     progress->click();
+                                     window->repaint();
+                                 },
+                                 [&](int) {
+                                     if (progress->isChecked())
+                                         progress->click();
+                                 }));
+    };
+    measureProgress("progress figures, reviews over two years", "show the Progress page, reviews over two years");
+    {
+        // Every review moved into the last 30 days, as a heavy month leaves it.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("month"));
+        db.setDatabaseName(path);
+        QSqlQuery q(db);
+        if (!db.open() || !q.exec(QStringLiteral("UPDATE reviews SET at = %1 - id * 25 % (30 * 86400)").arg(now)))
+            std::abort();
+        q = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("month"));
+    measureProgress("progress figures, 100,000 reviews in 30 days", "show the Progress page, 100,000 reviews in 30 days");
     window.reset();
     table.add(bench::memoryRow("peak memory", "VmHWM", 150));
     return table.print("Study list, 10,000 items") > 0 ? 1 : 0;

@@ -114,6 +114,12 @@ public:
     // else the first new item while today's share lasts.
     std::optional<StudyItem> next(std::int64_t now, std::int64_t startOfToday);
 
+    // One SELECT of whole numbers with its bound values, for figures that
+    // no method here gives (study/studystats.h): its rows, NULL read as 0;
+    // none while the file does not exist (nothing is created). One
+    // statement sees one state of the list, whatever others write meanwhile.
+    std::vector<std::vector<std::int64_t>> select(const QString &sql, const std::vector<std::int64_t> &values);
+
     // The limits; the defaults while the file or the setting is missing.
     StudySettings settings();
     // Throws DataError when a value is out of range (problem()), and
