@@ -67,21 +67,27 @@ StudyStats studyStats(StudyStore &store, std::int64_t now)
         return std::pair(i == 0 ? std::numeric_limits<std::int64_t>::min() : startOf(d), startOf(d.addDays(1)));
     });
     values.insert(values.end(), {startOf(first), now, now, now});
-    const QString sql = QStringLiteral(
-        "WITH past(i, lo, hi) AS (%1), ahead(i, lo, hi) AS (%2) "
-        "SELECT 0, p.i, sum(r.kind <> 0), sum(r.kind = 0), 0, 0 FROM past p "
-        " JOIN reviews r ON r.at >= p.lo AND r.at < p.hi GROUP BY p.i "
-        "UNION ALL SELECT 1, a.i, count(*), 0, 0, 0 FROM ahead a "
-        " JOIN items t ON t.state = 1 AND t.due >= a.lo AND t.due < a.hi GROUP BY a.i "
-        "UNION ALL SELECT 2, 0, count(*), sum(grade <> 1), 0, 0 FROM reviews WHERE kind = 1 AND at >= ? AND at <= ? "
-        "UNION ALL SELECT 3, count(*), sum(state = 0), sum(state = 1 AND %3), sum(state = 1 AND NOT %3 AND due <= ?), "
-        " sum(state = 1 AND NOT %3 AND due > ?) FROM items")
-                              .arg(past, ahead, QLatin1String(kLearning));
+    // Counted on the indexes wherever they can be: the grades of a day on
+    // reviews (at), its first grades on items (first_review), the states on
+    // items (state, due) and the same-day returns' own index. Only the
+    // retention reads the reviews of the window themselves.
+    const QString sql =
+        QStringLiteral(
+            "WITH past(i, lo, hi) AS (%1), ahead(i, lo, hi) AS (%2) "
+            "SELECT 0, i, (SELECT count(*) FROM reviews WHERE at >= lo AND at < hi),"
+            " (SELECT count(*) FROM items WHERE first_review >= lo AND first_review < hi), 0, 0 FROM past "
+            "UNION ALL SELECT 1, i, (SELECT count(*) FROM items WHERE state = 1 AND due >= lo AND due < hi), 0, 0, 0 "
+            " FROM ahead "
+            "UNION ALL SELECT 2, 0, count(*), sum(grade <> 1), 0, 0 FROM reviews WHERE kind = 1 AND at >= ? AND at <= ? "
+            "UNION ALL SELECT 3, (SELECT count(*) FROM items), (SELECT count(*) FROM items WHERE state = 0),"
+            " (SELECT count(*) FROM items WHERE %3), (SELECT count(*) FROM items WHERE state = 1 AND due <= ?),"
+            " (SELECT count(*) FROM items WHERE due <= ? AND %3)")
+            .arg(past, ahead, QLatin1String(kLearning));
     for (const std::vector<std::int64_t> &row : store.select(sql, values)) {
         const auto day = size_t(std::clamp<std::int64_t>(row[1], 0, kStatsDays - 1));
         switch (row[0]) {
         case 0:
-            s.reviewsPerDay[day].reviews = int(row[2]);
+            s.reviewsPerDay[day].reviews = int(row[2] - row[3]);
             s.reviewsPerDay[day].newItems = int(row[3]);
             break;
         case 1:
@@ -91,8 +97,12 @@ StudyStats studyStats(StudyStore &store, std::int64_t now)
             s.retentionReviews = int(row[2]);
             s.remembered = int(row[3]);
             break;
-        default:
-            s.totals = {int(row[1]), int(row[2]), int(row[3]), int(row[4]), int(row[5])};
+        default: {
+            // Graded items due now, less the returns among them.
+            StudyTotals &t = s.totals;
+            t = {int(row[1]), int(row[2]), int(row[3]), int(row[4] - row[5]), 0};
+            t.notDue = t.items - t.newItems - t.learning - t.due;
+        }
         }
     }
     return s;
@@ -129,10 +139,11 @@ QString retentionText(const StudyStats &s)
     const std::optional<double> rate = s.retention();
     if (!rate)
         return over + QStringLiteral("no reviews of items past learning yet.");
-    return over + QStringLiteral("%1 (%2 of %3 reviews of items past learning not graded Again).")
+    return over + QStringLiteral("%1 (%2 of %3 %4 of items past learning not graded Again).")
                       .arg(percent(*rate))
                       .arg(s.remembered)
-                      .arg(s.retentionReviews);
+                      .arg(s.retentionReviews)
+                      .arg(s.retentionReviews == 1 ? QStringLiteral("review") : QStringLiteral("reviews"));
 }
 
 QString totalsText(const StudyTotals &t)

@@ -251,7 +251,7 @@ void TestStudyCli::stats()
     // there is not created.
     const Run text = run({"stats", "--at", "2026-01-05T12:00:00Z"});
     QCOMPARE(text.code, 0);
-    QVERIFY2(text.out.startsWith("# Retention over the last 30 days: 0.0% (0 of 1 reviews of items past learning not "
+    QVERIFY2(text.out.startsWith("# Retention over the last 30 days: 0.0% (0 of 1 review of items past learning not "
                                  "graded Again).\n# 3 items: 1 new, 2 learning, 0 due, 0 not due\n"),
              qPrintable(text.out));
     QVERIFY(text.out.contains(QStringLiteral("\ndue\t%1\t2\n").arg(today.toString(Qt::ISODate))));

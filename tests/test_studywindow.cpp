@@ -407,7 +407,7 @@ void TestStudyWindow::progress()
     QVERIFY(button->isChecked());
     auto *totals = w->findChild<QLabel *>(QStringLiteral("lbProgressTotals"));
     QCOMPARE(w->findChild<QLabel *>(QStringLiteral("lbProgressRetention"))->text(),
-             QStringLiteral("Retention over the last 30 days: 100.0% (1 of 1 reviews of items past learning not graded "
+             QStringLiteral("Retention over the last 30 days: 100.0% (1 of 1 review of items past learning not graded "
                             "Again)."));
     QCOMPARE(totals->text(), QStringLiteral("3 items: 1 new, 0 learning, 1 due, 1 not due."));
     QCOMPARE(w->findChild<QLabel *>(QStringLiteral("lbProgressToday"))->text(),

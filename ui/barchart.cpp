@@ -117,11 +117,10 @@ void BarChart::paintEvent(QPaintEvent *)
         if (!b.label.isEmpty()) {
             painter.setPen(text);
             const int labelWidth = fm.horizontalAdvance(b.label) + kGap;
-            const QRectF under(s.center().x() - labelWidth / 2.0, p.bottom() + kGap / 2, labelWidth, fm.height());
-            painter.drawText(under.translated(std::clamp(under.left(), 0.0, std::max(0.0, width() - under.width())) -
-                                                  under.left(),
-                                              0),
-                             Qt::AlignCenter, b.label);
+            // Centred under its bar, but within the plot's width.
+            const double left = std::clamp(s.center().x() - labelWidth / 2.0, double(p.left()),
+                                           std::max(double(p.left()), double(width() - labelWidth)));
+            painter.drawText(QRectF(left, p.bottom() + kGap / 2, labelWidth, fm.height()), Qt::AlignCenter, b.label);
         }
     }
     // The legend, top right.
