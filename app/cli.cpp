@@ -55,7 +55,8 @@ struct Parser {
         QStringLiteral("The study list: add TEXT..., remove TEXT..., list [--json], grade TEXT "
                        "again|hard|good|easy [--at TIME], undo (takes back the last grade, add, remove "
                        "or import), set [new-per-day N] [review-limit N|none] (the daily limits), "
-                       "stats [--json] [--at TIME] (reviews a day, what falls due, retention), "
+                       "stats [--json] [--at TIME] (reviews a day, what falls due, and the retention: reviews "
+                       "past learning, neither an item's first grade nor a same-day return, not graded Again), "
                        "export FILE.tsv|FILE.apkg (for Anki), import FILE|hsk1..hsk6."),
         QStringLiteral("ACTION")};
     QCommandLineOption at{QStringLiteral("at"),
