@@ -67,10 +67,13 @@ struct Parser {
         QStringLiteral("The study list: add TEXT..., remove TEXT..., list [--json], grade TEXT "
                        "again|hard|good|easy [--at TIME], undo (takes back the last grade, add, remove "
                        "or import), set [new-per-day N] [review-limit N|none] (the daily limits), "
+                       "stats [--json] [--at TIME] (reviews a day, what falls due, and the retention: reviews "
+                       "past learning, neither an item's first grade nor a same-day return, not graded Again), "
                        "export FILE.tsv|FILE.apkg (for Anki), import FILE|hsk1..hsk6."),
         QStringLiteral("ACTION")};
     QCommandLineOption at{QStringLiteral("at"),
-                          QStringLiteral("With --study grade: when the review was done, in ISO 8601 "
+                          QStringLiteral("With --study grade: when the review was done; with --study stats: the "
+                                         "time the figures are counted at. In ISO 8601 "
                                          "(2026-01-05T08:00:00Z, 2026-01-05T09:00+01:00; without an offset, local time)."),
                           QStringLiteral("TIME")};
     QCommandLineOption toneMarks{QStringLiteral("tone-marks"),
@@ -205,7 +208,7 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
                         err);
     }
     if (p.isSet(parser.at))
-        return bad(err, QStringLiteral("--at goes with --study grade."));
+        return bad(err, QStringLiteral("--at goes with --study grade or stats."));
     if (p.isSet(parser.search)) {
         if (rest.size() != 1)
             return bad(err, QStringLiteral("--search MODE takes one TEXT after it."));
@@ -219,7 +222,7 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
         return bad(err, QStringLiteral("unexpected argument '%1'.").arg(shortened(rest[0])));
     if (json && !lookup && !p.isSet(parser.recognize) && !p.isSet(parser.read) && !p.isSet(parser.quiz))
         return bad(err,
-                   QStringLiteral("--json goes with --lookup, --search, --recognize, --read, --quiz or --study list."));
+                   QStringLiteral("--json goes with --lookup, --search, --recognize, --read, --quiz, --study list or --study stats."));
     if (marks && !lookup)
         return bad(err, QStringLiteral("--tone-marks goes with --lookup or --search."));
     if (p.isSet(parser.wav) && !p.isSet(parser.speak))

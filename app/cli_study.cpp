@@ -6,6 +6,7 @@
 #include "lexicon.h"
 #include "loadtables.h"
 #include "studyadd.h"
+#include "studystats.h"
 #include "studystore.h"
 #include "studytime.h"
 #include "wordlist.h"
@@ -164,6 +165,22 @@ int list(bool json, std::int64_t now, QTextStream &out, QTextStream &err)
     return 0;
 }
 
+// Read only: a list that does not exist yet is not created.
+int stats(bool json, std::int64_t now, QTextStream &out, QTextStream &err)
+{
+    StudyStore store;
+    const StudyStats s = studyStats(store, now);
+    if (json)
+        out << QJsonDocument(statsJson(s)).toJson(QJsonDocument::Compact) << '\n';
+    else
+        out << statsText(s);
+    if (s.totals.items == 0) {
+        err << "tavrel: the study list is empty (" << store.path() << ")\n";
+        return 1;
+    }
+    return 0;
+}
+
 int grade(const QStringList &args, std::int64_t at, QTextStream &out, QTextStream &err)
 {
     if (args.size() != 2)
@@ -305,17 +322,17 @@ int cliStudy(const QString &action, const QStringList &args, bool json, const QS
     const QString a = action.trimmed().toLower();
     static const QStringList actions{QStringLiteral("add"),    QStringLiteral("remove"), QStringLiteral("list"),
                                      QStringLiteral("grade"),  QStringLiteral("export"), QStringLiteral("import"),
-                                     QStringLiteral("undo"),   QStringLiteral("set")};
+                                     QStringLiteral("undo"),   QStringLiteral("set"),    QStringLiteral("stats")};
     if (!actions.contains(a))
-        return bad(err, QStringLiteral("unknown --study action %1 (add, remove, list, grade, undo, set, export or "
-                                       "import).")
+        return bad(err, QStringLiteral("unknown --study action %1 (add, remove, list, grade, undo, set, stats, "
+                                       "export or import).")
                             .arg(quoted(action)));
-    if (json && a != u"list")
-        return bad(err, QStringLiteral("--json goes with --study list."));
-    if (!at.isNull() && a != u"grade")
-        return bad(err, QStringLiteral("--at goes with --study grade."));
-    if (a == u"list" && !args.isEmpty())
-        return bad(err, QStringLiteral("--study list takes no TEXT."));
+    if (json && a != u"list" && a != u"stats")
+        return bad(err, QStringLiteral("--json goes with --study list or stats."));
+    if (!at.isNull() && a != u"grade" && a != u"stats")
+        return bad(err, QStringLiteral("--at goes with --study grade or stats."));
+    if ((a == u"list" || a == u"stats") && !args.isEmpty())
+        return bad(err, QStringLiteral("--study %1 takes no TEXT.").arg(a));
     std::int64_t when = now();
     if (!at.isNull()) {
         QString why;
@@ -337,6 +354,8 @@ int cliStudy(const QString &action, const QStringList &args, bool json, const QS
             return undo(args, out, err);
         if (a == u"set")
             return set(args, out, err);
+        if (a == u"stats")
+            return stats(json, when, out, err);
         if (a == u"export")
             return exportList(args, out, err);
         return importList(args, out, err);

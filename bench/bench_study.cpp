@@ -1,19 +1,23 @@
 // The study list with 10,000 items and 100,000 reviews in a database of its
 // own (a temporary folder): adding one item, grading one, taking a grade
 // back, the count and next item the windows ask for, reading the whole
-// list, opening the study window on it, and sorting and filtering its
-// table. Run from the repository root with QT_QPA_PLATFORM=offscreen.
+// list, opening the study window on it, sorting and filtering its table,
+// and its Progress page (the figures alone, then the page shown), with the
+// reviews spread over two years as written, then all in the last 30 days.
+// Run from the repository root with QT_QPA_PLATFORM=offscreen.
 #include "bench_util.h"
 
 #include "fonts.h"
 #include "studylist.h"
 #include "studylistview.h"
+#include "studystats.h"
 #include "studywindow.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableView>
@@ -165,6 +169,44 @@ int main(int argc, char *argv[])
     filter("filter by a text: English of 1,111 items", [&] { text->setText(QStringLiteral("of 词1")); });
     filter("filter by a state: not due", [&] { state->setCurrentIndex(state->findText(QStringLiteral("Not due"))); });
     filter("filter by HSK level 5", [&] { hsk->setCurrentIndex(hsk->findText(QStringLiteral("HSK 5"))); });
+    window.reset();
+
+    // The Progress page: its figures, then the page built from them and
+    // painted, from the list page (which is filled again untimed).
+    window = std::make_unique<StudyWindow>(list);
+    window->show();
+    auto *progress = window->findChild<QPushButton *>(QStringLiteral("btStudyProgress"));
+    auto measureProgress = [&](const char *figures, const char *page, double targetMs) {
+        table.add(bench::measure(figures, targetMs, 3, 30, [&] {
+            if (studyStats(store, now).totals.items < kItems)
+                std::abort();
+        }));
+        table.add(bench::measure(page, targetMs, 3, 30,
+                                 [&] {
+                                     progress->click();
+                                     window->repaint();
+                                 },
+                                 [&](int) {
+                                     if (progress->isChecked())
+                                         progress->click();
+                                 }));
+    };
+    measureProgress("progress figures, reviews over two years", "show the Progress page, reviews over two years", 50);
+    {
+        // Every review moved into the last 30 days, as a heavy month leaves it.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("month"));
+        db.setDatabaseName(path);
+        QSqlQuery q(db);
+        if (!db.open() || !q.exec(QStringLiteral("UPDATE reviews SET at = %1 - id * 25 % (30 * 86400)").arg(now)))
+            std::abort();
+        q = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("month"));
+    // A stress case far beyond a learner's month (3,300 reviews a day):
+    // the retention then reads 97,000 reviews from the table.
+    measureProgress("progress figures, 100,000 reviews in 30 days", "show the Progress page, 100,000 reviews in 30 days",
+                    150);
     window.reset();
     table.add(bench::memoryRow("peak memory", "VmHWM", 150));
     return table.print("Study list, 10,000 items") > 0 ? 1 : 0;

@@ -1,9 +1,10 @@
 // The study list's store on an arbitrary file in its place. The file is
-// either taken (read, then changed: an add, a grade, the limits, undone
-// again) or refused with a message naming it, and a file refused is left
+// either taken (read, its progress figures too, then changed: an add, a
+// grade, the limits, undone again) or refused with a message naming it, and a file refused is left
 // byte for byte as it was.
 #include "ankiexport.h"
 #include "errors.h"
+#include "studystats.h"
 #include "studystore.h"
 
 #include "fuzz_util.h"
@@ -30,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         StudyStore store(path);
         try {
             store.items();
+            const StudyStats stats = studyStats(store, 1767254400);
+            FUZZ_CHECK(stats.reviewsPerDay.size() == size_t(kStatsDays) && stats.duePerDay.size() == size_t(kStatsDays));
             StudyItem item;
             item.text = QStringLiteral("学");
             item.pinyin = QStringLiteral("xue2");

@@ -15,6 +15,7 @@
 #include <QSqlError>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -1020,6 +1021,28 @@ StudyCounts StudyStore::counts(std::int64_t now, std::int64_t startOfToday)
             c.settings.reviewLimit = q.value(7).toInt();
     }
     return c;
+}
+
+std::vector<std::vector<std::int64_t>> StudyStore::select(const QString &sql, const std::vector<std::int64_t> &values)
+{
+    std::vector<std::vector<std::int64_t>> rows;
+    if (!open(Need::Read))
+        return rows;
+    const QString doing = QStringLiteral("reading its figures");
+    QSqlQuery q = query();
+    prepare(q, sql);
+    for (size_t i = 0; i < values.size(); ++i)
+        q.bindValue(int(i), qint64(values[i]));
+    exec(q, doing);
+    const int columns = q.record().count();
+    while (q.next()) {
+        std::vector<std::int64_t> &row = rows.emplace_back(size_t(columns));
+        for (int c = 0; c < columns; ++c)
+            row[size_t(c)] = q.value(c).toLongLong();
+    }
+    if (q.lastError().isValid())
+        fail(doing, q.lastError());
+    return rows;
 }
 
 std::optional<StudyItem> StudyStore::next(std::int64_t now, std::int64_t startOfToday)

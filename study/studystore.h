@@ -141,6 +141,12 @@ public:
     // ids derived the same way, those it would have stored.
     AnkiSource ankiSource();
 
+    // One SELECT of whole numbers with its bound values, for figures that
+    // no method here gives (study/studystats.h): its rows, NULL read as 0;
+    // none while the file does not exist (nothing is created). One
+    // statement sees one state of the list, whatever others write meanwhile.
+    std::vector<std::vector<std::int64_t>> select(const QString &sql, const std::vector<std::int64_t> &values);
+
     // The limits; the defaults while the file or the setting is missing.
     StudySettings settings();
     // Throws DataError when a value is out of range (problem()), and

@@ -5,6 +5,7 @@
 #include "commandrun.h"
 #include "fixtures.h"
 #include "studystore.h"
+#include "studytime.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -30,6 +31,7 @@ private slots:
     void actions_data();
     void actions();
     void listAsJson();
+    void stats();
     void exports();
     void importFile();
     void importLists_data();
@@ -154,6 +156,9 @@ void TestStudyCli::actions_data()
     QTest::newRow("set not a number") << L{{"set", "review-limit", "lots"}} << 2 << ""
                                       << "review-limit: \"lots\" is not a whole number or none";
     QTest::newRow("set an unknown setting") << L{{"set", "daily", "3"}} << 2 << "" << "unknown --study setting \"daily\"";
+    QTest::newRow("stats takes no TEXT") << L{{"add", "学"}, {"stats", "学"}} << 2 << "" << "--study stats takes no TEXT";
+    QTest::newRow("stats at a bad time") << L{{"stats", "--at", "2026-01-01"}} << 2 << ""
+                                         << "--at: \"2026-01-01\" has no time of day";
     QTest::newRow("set without its value") << L{{"set", "new-per-day"}} << 2 << "" << "--study set takes new-per-day N";
 }
 
@@ -202,6 +207,56 @@ void TestStudyCli::listAsJson()
     for (const char *key : {"due", "stability", "difficulty", "lastReview"})
         QVERIFY2(fresh[QLatin1String(key)].isNull(), key);
     QCOMPARE(fresh["reps"].toInt(), 0);
+}
+
+void TestStudyCli::stats()
+{
+    // Of a list not there yet: zeros, exit status 1, and nothing created.
+    const Run empty = run({"stats", "--json"});
+    QCOMPARE(empty.code, 1);
+    QVERIFY2(empty.err.contains(QStringLiteral("the study list is empty")), qPrintable(empty.err));
+    QCOMPARE(QJsonDocument::fromJson(empty.out.toUtf8())["totals"]["items"].toInt(-1), 0);
+    QVERIFY(!QFileInfo::exists(QFileInfo(listPath()).absolutePath()));
+
+    QCOMPARE(run({"add", "学", "中", "人"}).code, 0);
+    QCOMPARE(run({"grade", "学", "good", "--at", "2026-01-01T08:00:00Z"}).code, 0);
+    QCOMPARE(run({"grade", "中", "again", "--at", "2026-01-01T08:00:00Z"}).code, 0);
+    QCOMPARE(run({"grade", "学", "again", "--at", "2026-01-04T09:00:00Z"}).code, 0);
+    const QDate today = QDateTime::fromSecsSinceEpoch(*parseStudyTime(u"2026-01-05T12:00:00Z")).date();
+
+    const Run r = run({"stats", "--json", "--at", "2026-01-05T12:00:00Z"});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.err, QString());
+    const QJsonObject stats = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    QCOMPARE(stats.keys(), (QStringList{"duePerDay", "retention", "reviewsPerDay", "totals"}));
+    QCOMPARE(stats["retention"].toObject(),
+             (QJsonObject{{"rate", 0.0}, {"reviews", 1}, {"remembered", 0}}));
+    QCOMPARE(stats["totals"].toObject(),
+             (QJsonObject{{"items", 3}, {"new", 1}, {"learning", 2}, {"due", 0}, {"notDue", 0}}));
+    const QJsonArray reviews = stats["reviewsPerDay"].toArray(), due = stats["duePerDay"].toArray();
+    QCOMPARE(reviews.size(), 30);
+    QCOMPARE(due.size(), 30);
+    QCOMPARE(reviews.last().toObject()["date"].toString(), today.toString(Qt::ISODate));
+    QCOMPARE(due.first().toObject(), (QJsonObject{{"date", today.toString(Qt::ISODate)}, {"due", 2}}));
+    int graded = 0, first = 0;
+    for (const QJsonValue &day : reviews) {
+        QCOMPARE(day.toObject().keys(), (QStringList{"date", "new", "reviews"}));
+        graded += day["reviews"].toInt();
+        first += day["new"].toInt();
+    }
+    QCOMPARE(graded, 1);
+    QCOMPARE(first, 2);
+
+    // The same figures in words, then a line a day; a list that is not
+    // there is not created.
+    const Run text = run({"stats", "--at", "2026-01-05T12:00:00Z"});
+    QCOMPARE(text.code, 0);
+    QVERIFY2(text.out.startsWith("# Retention over the last 30 days: 0.0% (0 of 1 review of items past learning not "
+                                 "graded Again).\n# 3 items: 1 new, 2 learning, 0 due, 0 not due\n"),
+             qPrintable(text.out));
+    QVERIFY(text.out.contains(QStringLiteral("\ndue\t%1\t2\n").arg(today.toString(Qt::ISODate))));
+    QCOMPARE(text.out.count(QStringLiteral("\nreviewed\t")), 30);
+    QCOMPARE(text.out.count(QStringLiteral("\ndue\t")), 30);
 }
 
 void TestStudyCli::exports()

@@ -1,6 +1,7 @@
 // The study list in the windows, driven offscreen over the real tables: the
 // main window's Study button, ☆ and memo menu, and the study window's list,
 // review, imports and exports, and a list it must refuse.
+#include "barchart.h"
 #include "fixtures.h"
 #include "form1.h"
 #include "fonts.h"
@@ -76,6 +77,7 @@ private slots:
     void manageList();
     void followsOtherProcesses();
     void undoAndLimits();
+    void progress();
     void importsAndExports();
     void refusedList();
 
@@ -562,6 +564,61 @@ void TestStudyWindow::undoAndLimits()
     QVERIFY(review->isEnabled());
     review->click();
     QCOMPARE(status->text(), QString());
+}
+
+void TestStudyWindow::progress()
+{
+    start({"学", "中", "人"});
+    StudyStore &store = m_form->studyList().store();
+    const std::int64_t day = 86400;
+    store.grade(QStringLiteral("中"), fsrs::Grade::Good, kNow - 5 * day); // first; due three days on
+    store.grade(QStringLiteral("学"), fsrs::Grade::Good, kNow - 3 * day); // first; due now
+    store.grade(QStringLiteral("中"), fsrs::Grade::Good, kNow - 2 * day); // past learning, remembered
+    StudyWindow *w = openStudyWindow();
+    auto *button = w->findChild<QPushButton *>(QStringLiteral("btStudyProgress"));
+    auto *pages = w->findChild<QStackedWidget *>(QStringLiteral("studyPages"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("studyProgress"));
+    QVERIFY(button->isChecked());
+    auto *totals = w->findChild<QLabel *>(QStringLiteral("lbProgressTotals"));
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("lbProgressRetention"))->text(),
+             QStringLiteral("Retention over the last 30 days: 100.0% (1 of 1 review of items past learning not graded "
+                            "Again)."));
+    QCOMPARE(totals->text(), QStringLiteral("3 items: 1 new, 0 learning, 1 due, 1 not due."));
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("lbProgressToday"))->text(),
+             QStringLiteral("Today: 0 reviews and 0 new items so far; 1 item due by the end of the day."));
+    // A bar a day: reviews below, new items on them; today last.
+    const std::vector<BarChart::Bar> &past = w->findChild<BarChart *>(QStringLiteral("chartProgressReviews"))->bars();
+    QCOMPARE(int(past.size()), 30);
+    QList<QPair<int, int>> parts;
+    for (const BarChart::Bar &b : past)
+        parts.append({b.lower, b.upper});
+    QList<QPair<int, int>> expected(30, {0, 0});
+    expected[24] = {0, 1};
+    expected[26] = {0, 1};
+    expected[27] = {1, 0};
+    QCOMPARE(parts, expected);
+    QCOMPARE(past.back().label, QStringLiteral("today"));
+    QCOMPARE(past[27].tip, QDateTime::fromSecsSinceEpoch(kNow - 2 * day).date().toString(QStringLiteral("ddd d MMM")) +
+                               QStringLiteral(": 1 review, 0 new items"));
+    auto *due = w->findChild<BarChart *>(QStringLiteral("chartProgressDue"));
+    QCOMPARE(due->bars().front().lower, 1);
+    QVERIFY(due->isVisible() && due->height() > 0);
+    // Its figures are the tooltip of the bar under the pointer; the scale has none.
+    QCOMPARE(due->barAt(QPoint(due->width() - 6, due->height() / 2)), 29);
+    QCOMPARE(due->barAt(QPoint(1, due->height() / 2)), -1);
+
+    // It follows the list's changes, and Escape goes back to the list.
+    store.grade(QStringLiteral("人"), fsrs::Grade::Again, kNow);
+    m_form->studyList().notifyChanged();
+    QCOMPARE(totals->text(), QStringLiteral("3 items: 0 new, 1 learning, 1 due, 1 not due."));
+    QTest::keyClick(w, Qt::Key_Escape);
+    QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("studyListPage"));
+    QVERIFY(!button->isChecked());
+    QVERIFY(w->isVisible());
+    // Not offered during a review.
+    w->findChild<QPushButton *>(QStringLiteral("btStudyReview"))->click();
+    QVERIFY(!button->isEnabled());
 }
 
 void TestStudyWindow::importsAndExports()

@@ -7,8 +7,10 @@
 #include "studyadd.h"
 #include "studylist.h"
 #include "studylistview.h"
+#include "studyprogress.h"
 #include "studyreview.h"
 #include "studysettings.h"
+#include "studystats.h"
 #include "wordlist.h"
 
 #include <QFileDialog>
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -78,6 +81,11 @@ StudyWindow::StudyWindow(StudyList &list, QWidget *parent)
     m_limits->setObjectName(QStringLiteral("btStudySettings"));
     m_limits->setToolTip(QStringLiteral("New items and reviews a day"));
     m_limits->setCheckable(true);
+    m_showProgress = new QPushButton(QStringLiteral("Progress"), this);
+    m_showProgress->setObjectName(QStringLiteral("btStudyProgress"));
+    m_showProgress->setToolTip(QStringLiteral("Reviews a day, what falls due, how much you remember"));
+    m_showProgress->setCheckable(true);
+    connect(m_showProgress, &QPushButton::toggled, this, &StudyWindow::showProgress);
     m_settings = new StudySettingsPanel(m_list, this);
     m_settings->hide();
     connect(m_settings, &StudySettingsPanel::said, this, &StudyWindow::say);
@@ -98,6 +106,14 @@ StudyWindow::StudyWindow(StudyList &list, QWidget *parent)
     m_pages->setObjectName(QStringLiteral("studyPages"));
     m_pages->addWidget(m_listView);
     m_pages->addWidget(m_review);
+    m_progress = new StudyProgress;
+    m_pages->addWidget(m_progress);
+    // Progress is left for the list, and not offered during a review.
+    connect(m_pages, &QStackedWidget::currentChanged, this, [this] {
+        const QSignalBlocker quiet(m_showProgress);
+        m_showProgress->setChecked(m_pages->currentWidget() == m_progress);
+        m_showProgress->setEnabled(m_pages->currentWidget() != m_review);
+    });
 
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("lbStudyStatus"));
@@ -106,6 +122,7 @@ StudyWindow::StudyWindow(StudyList &list, QWidget *parent)
 
     auto *top = new QHBoxLayout;
     top->addWidget(m_summary, 1);
+    top->addWidget(m_showProgress);
     top->addWidget(m_undo);
     top->addWidget(m_limits);
     top->addWidget(m_import);
@@ -169,15 +186,18 @@ void StudyWindow::refresh()
         // The table is read again only where it is seen.
         if (m_pages->currentWidget() == m_listView)
             m_listView->setItems(store.items(), now);
+        if (m_pages->currentWidget() == m_progress)
+            m_progress->setStats(studyStats(store, now));
         for (QWidget *w : std::initializer_list<QWidget *>{m_import, m_undo, m_limits})
             w->setEnabled(true);
+        m_showProgress->setEnabled(m_pages->currentWidget() != m_review);
         m_export->setEnabled(c.items > 0);
     } catch (const DataError &e) {
         // The window stays, without the list.
         m_listView->setItems({}, now);
         m_summary->setText(QStringLiteral("The study list cannot be used."));
         m_listView->setUsable(false);
-        for (QWidget *w : std::initializer_list<QWidget *>{m_import, m_export, m_undo, m_limits})
+        for (QWidget *w : std::initializer_list<QWidget *>{m_import, m_export, m_undo, m_limits, m_showProgress})
             w->setEnabled(false);
         say(e.message(), true);
     }
@@ -188,6 +208,12 @@ void StudyWindow::startReview()
     say(QString()); // what was said of the list is not true of the review
     m_pages->setCurrentWidget(m_review);
     m_review->start();
+}
+
+void StudyWindow::showProgress(bool on)
+{
+    m_pages->setCurrentWidget(on ? static_cast<QWidget *>(m_progress) : m_listView);
+    refresh();
 }
 
 void StudyWindow::reviewEnded(bool exhausted)
@@ -301,6 +327,11 @@ void StudyWindow::keyPressEvent(QKeyEvent *event)
     if (m_pages->currentWidget() == m_review) {
         if (m_review->handleKey(key))
             return;
+    } else if (m_pages->currentWidget() == m_progress) {
+        if (key == Qt::Key_Escape) {
+            showProgress(false);
+            return;
+        }
     } else if (key == Qt::Key_Delete) {
         removeSelected();
         return;

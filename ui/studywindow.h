@@ -1,5 +1,5 @@
-// The study window: the list (ui/studylistview.h) and the review
-// (ui/studyreview.h) as two pages, under a line that counts what is due,
+// The study window: the list (ui/studylistview.h), the review
+// (ui/studyreview.h) and the progress (ui/studyprogress.h) as pages, under a line that counts what is due,
 // with importing word lists, exporting for Anki, the daily limits
 // (ui/studysettings.h) and Undo (Ctrl+Z) of this window's last steps.
 #pragma once
@@ -14,6 +14,7 @@ class QPushButton;
 class QStackedWidget;
 class StudyList;
 class StudyListView;
+class StudyProgress;
 class StudyReview;
 class StudySettingsPanel;
 
@@ -48,6 +49,7 @@ private:
     void importFile();
     void exportTo(bool package);
     void say(const QString &text, bool error = false);
+    void showProgress(bool on);
 
     StudyList &m_list;
     QLabel *m_summary, *m_status;
@@ -55,6 +57,8 @@ private:
     StudyListView *m_listView;
     StudyReview *m_review;
     StudySettingsPanel *m_settings;
+    StudyProgress *m_progress;
+    QPushButton *m_showProgress;
     QPushButton *m_import, *m_export, *m_undo, *m_limits;
     bool m_error = false; // the status line says what went wrong
 };
