@@ -2,6 +2,8 @@
 
 #include "annotate.h"
 
+#include <QSet>
+
 WordMark wordMark(int hsk, const StudyState *state, int level)
 {
     if (state)
@@ -15,6 +17,7 @@ TextMarks textMarks(const ReadText &read, const Annotator &annotator, const Stud
 {
     TextMarks out;
     std::vector<bool> seen;
+    QSet<QString> unknown, inList; // by text: a word read two ways is two indexes
     for (const std::int32_t w : read.words) {
         if (w < 0)
             continue;
@@ -30,8 +33,12 @@ TextMarks textMarks(const ReadText &read, const Annotator &annotator, const Stud
         const auto found = states.constFind(word.simplified);
         const WordMark mark = wordMark(word.annotation.hsk, found == states.constEnd() ? nullptr : &*found, level);
         out.byWord[size_t(w)] = mark;
-        out.unknown += mark == WordMark::New || mark == WordMark::AboveLevel;
-        out.inList += mark == WordMark::Studying || mark == WordMark::Learned;
+        if (mark == WordMark::New || mark == WordMark::AboveLevel)
+            unknown.insert(word.simplified);
+        else if (mark == WordMark::Studying || mark == WordMark::Learned)
+            inList.insert(word.simplified);
     }
+    out.unknown = int(unknown.size());
+    out.inList = int(inList.size());
     return out;
 }

@@ -269,8 +269,10 @@ void ReaderWindow::setStudyList(StudyList *list)
             readStates();
             showMarks();
         });
-    readStates();
-    showMarks();
+    if (isVisible()) { // else when it is shown
+        readStates();
+        showMarks();
+    }
 }
 
 void ReaderWindow::showMessage(const QString &text)
