@@ -398,6 +398,17 @@ void TestReader::cliOutput()
     QVERIFY(plain.out.contains(QStringLiteral("\n\\n\t\t\n")));
     QVERIFY(plain.out.contains(QStringLiteral("\n\\\\\t\t\n")));
 
+    // A study list that cannot be read leaves the states out, and says so.
+    QVERIFY(QDir().mkpath(QFileInfo(defaultStudyPath()).absolutePath()));
+    QFile damaged(defaultStudyPath());
+    QVERIFY(damaged.open(QIODevice::WriteOnly) && damaged.write(QByteArray(4096, 'x')) == 4096);
+    damaged.close();
+    const Run unread = run({QStringLiteral("--read"), file, QStringLiteral("--json")});
+    QFile::remove(defaultStudyPath());
+    QCOMPARE(unread.code, 0);
+    QVERIFY2(unread.err.contains(QStringLiteral("study states are left out")), qPrintable(unread.err));
+    QVERIFY(unread.out.contains(QStringLiteral("\"hsk\":")) && !unread.out.contains(QStringLiteral("\"study\":")));
+
     QFile empty(dir.filePath(QStringLiteral("empty.txt")));
     QVERIFY(empty.open(QIODevice::WriteOnly));
     empty.close();

@@ -266,8 +266,10 @@ void ReaderWindow::setStudyList(StudyList *list)
     m_study = list;
     if (list)
         connect(list, &StudyList::changed, this, [this] {
-            readStates();
-            showMarks();
+            if (isVisible()) { // else when it is shown again
+                readStates();
+                showMarks();
+            }
         });
     if (isVisible()) { // else when it is shown
         readStates();
