@@ -861,7 +861,7 @@ void TestReader::windowKeepsPlace()
     QCOMPARE(view->segmentRect(top).top(), y);
     reader->findChild<QCheckBox *>(QStringLiteral("cbReaderPinyin"))->setChecked(true);
     QCOMPARE(view->topSegment(), top);
-    reader->resize(500, 500);
+    view->resize(view->width() / 2, view->height());
     QCOMPARE(view->topSegment(), top);
 
     // An edit after the place, then one before it.
@@ -885,8 +885,8 @@ void TestReader::windowPunctuationLines()
     ReaderWindow *reader = s.reader(QString::fromUtf8("“我去银行，”他说。「学习」（担心）……我去。").repeated(40));
     ReaderView *view = reader->view();
     const QString closing = QString::fromUtf8("，。」）”…"), opening = QString::fromUtf8("“「（");
-    for (int width = 260; width <= 700; width += 37) {
-        reader->resize(width, 500);
+    for (int width = 150; width <= 600; width += 23) {
+        view->resize(width, 400);
         const int n = int(view->reading()->segments.size());
         for (int k = 0; k < n; ++k) {
             const QString t = view->segmentText(k);
