@@ -46,7 +46,10 @@ struct Parser {
                             QStringLiteral("Reads the text of FILE (UTF-8, UTF-16 with a byte-order mark, or GB18030; "
                                            "- reads standard input) word by word: one segment a line, "
                                            "TEXT<TAB>PINYIN<TAB>ENGLISH, or with --json one JSON array of "
-                                           "{text, start, pinyin, english}."),
+                                           "{text, start, pinyin, english}, a word's also with hsk (its HSK level, "
+                                           "0 for none) and, when it is in the study list, study: new, learning "
+                                           "(asked again today), review, or learned (remembered 21 days or more). "
+                                           "A file that does not look like text is refused."),
                             QStringLiteral("FILE")};
     QCommandLineOption quiz{QStringLiteral("quiz"),
                             QStringLiteral("Judges the drawing of CHAR in the file given by --strokes stroke by "

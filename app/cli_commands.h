@@ -4,6 +4,8 @@
 // arguments or data.
 #pragma once
 
+#include "studystate.h"
+
 #include <QString>
 #include <QStringList>
 #include <string>
@@ -25,8 +27,10 @@ struct ReadText;
 class Annotator;
 // What --read prints, as UTF-8: a line TEXT<TAB>PINYIN<TAB>ENGLISH for each
 // segment (line ends, tabs and backslashes in TEXT escaped as \n, \r, \t,
-// \\), or one JSON array.
-std::string readOutput(const ReadText &read, const Annotator &annotator, bool json);
+// \\), or one JSON array. In JSON each word has its HSK level ("hsk", 0 for
+// none) and, when `states` holds it, its state in the study list ("study").
+std::string readOutput(const ReadText &read, const Annotator &annotator, bool json,
+                       const StudyStates *states = nullptr);
 // --study ACTION ARGS...: loads the tables itself where it needs them (add,
 // import); `at` is null when --at was not given.
 int cliStudy(const QString &action, const QStringList &args, bool json, const QString &at, QTextStream &out,

@@ -6,6 +6,7 @@
 #include "errors.h"
 #include "hugepages.h"
 #include "loadtables.h"
+#include "studystore.h"
 #include "textinput.h"
 #include "words.h"
 
@@ -85,8 +86,8 @@ public:
     static constexpr size_t kBlock = size_t(1) << 20;
     using Sink = std::function<void(const std::string &block)>;
 
-    ReadWriter(const Annotator &annotator, bool json, Sink sink)
-        : m_annotator(annotator), m_json(json), m_sink(std::move(sink))
+    ReadWriter(const Annotator &annotator, bool json, const StudyStates *states, Sink sink)
+        : m_annotator(annotator), m_json(json), m_states(states), m_sink(std::move(sink))
     {
         m_out.reserve(kBlock + (kBlock >> 2));
         if (json)
@@ -104,12 +105,14 @@ public:
             if (w >= 0 && size_t(w) >= m_pinyin.size()) {
                 m_pinyin.resize(size_t(w) + 1);
                 m_english.resize(size_t(w) + 1);
+                m_known.resize(size_t(w) + 1);
             }
             // Each word's reading and meaning, escaped once.
             if (w >= 0 && m_pinyin[size_t(w)].empty()) {
                 const Annotation &a = m_annotator.word(w).annotation;
                 m_pinyin[size_t(w)] = '"' + escaped(a.pinyin, m_json) + '"';
                 m_english[size_t(w)] = '"' + escaped(a.english, m_json) + '"';
+                m_known[size_t(w)] = knownFields(w);
             }
             if (m_json) {
                 m_out += m_first ? "{\"text\":\"" : ",\n{\"text\":\"";
@@ -121,6 +124,7 @@ public:
                     m_out += m_pinyin[size_t(w)];
                     m_out += ",\"english\":";
                     m_out += m_english[size_t(w)];
+                    m_out += m_known[size_t(w)];
                     m_out += '}';
                 } else {
                     m_out += ",\"pinyin\":\"\",\"english\":\"\"}";
@@ -156,12 +160,27 @@ public:
     }
 
 private:
+    // What JSON adds after a word's English: its HSK level, and its state
+    // in the study list when it is there.
+    std::string knownFields(int w) const
+    {
+        if (!m_json)
+            return {};
+        const ReadWord &word = m_annotator.word(w);
+        std::string out = ",\"hsk\":" + std::to_string(word.annotation.hsk);
+        if (m_states)
+            if (const auto found = m_states->constFind(word.simplified); found != m_states->constEnd())
+                out += std::string(",\"study\":\"") + studyStateName(*found) + '"';
+        return out;
+    }
+
     const Annotator &m_annotator;
     const bool m_json;
+    const StudyStates *m_states;
     const Sink m_sink;
     std::string m_out;
     bool m_first = true;
-    std::vector<std::string> m_pinyin, m_english;
+    std::vector<std::string> m_pinyin, m_english, m_known;
 };
 
 // Where a long text may be cut into parts that the segmenter cuts exactly
@@ -192,13 +211,13 @@ constexpr size_t kPart = size_t(1) << 16;
 
 } // namespace
 
-std::string readOutput(const ReadText &read, const Annotator &annotator, bool json)
+std::string readOutput(const ReadText &read, const Annotator &annotator, bool json, const StudyStates *states)
 {
     std::string out;
     // Pages reserved and never written cost nothing: room for long glosses.
     out.reserve(read.text.size() * 4 + read.segments.size() * (json ? 160 : 120) + 16);
     adviseHugePages(out.data(), out.capacity()); // megabytes: one fault for each 2 MB
-    ReadWriter writer(annotator, json, [&out](const std::string &block) { out += block; });
+    ReadWriter writer(annotator, json, states, [&out](const std::string &block) { out += block; });
     writer.add(read, 0);
     writer.finish();
     return out;
@@ -217,10 +236,22 @@ int cliRead(const QString &file, bool json, QTextStream &out, QTextStream &err)
     auto words = std::async(std::launch::async, [] { return wordTable(); });
     std::u32string text;
     try {
-        text = decodeText(file == u"-" ? readStandardInput() : readTextFile(file));
+        const bool standardInput = file == u"-";
+        text = decodeTextFile(standardInput ? readStandardInput() : readTextFile(file),
+                              standardInput ? QStringLiteral("standard input") : file);
     } catch (const DataError &e) {
         err << "tavrel: " << e.message() << '\n';
         return 2;
+    }
+    // The study list's states, for JSON alone: read once, and a list that
+    // cannot be read leaves them out without failing the text.
+    StudyStates states;
+    if (json) {
+        try {
+            states = studyStates(StudyStore().items());
+        } catch (const DataError &e) {
+            err << "tavrel: " << e.message() << "; the words' study states are left out.\n";
+        }
     }
     const auto tables = segmentation.get();
     if (!tables) {
@@ -245,7 +276,7 @@ int cliRead(const QString &file, bool json, QTextStream &out, QTextStream &err)
     // Straight to the terminal's file where there is one.
     out.flush();
     auto *device = qobject_cast<QFile *>(out.device());
-    ReadWriter writer(annotator, json, [&out, device](const std::string &block) {
+    ReadWriter writer(annotator, json, &states, [&out, device](const std::string &block) {
         if (device && device->handle() == STDOUT_FILENO)
             std::fwrite(block.data(), 1, block.size(), stdout);
         else if (out.device())

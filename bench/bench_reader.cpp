@@ -3,8 +3,10 @@
 // segmentation tables, segmenting (target 100 ms a megabyte, 10 MB/s),
 // segmenting and annotating together (well under a second), the output of
 // --read --json, and the reader window: showing the first 100 KB of the
-// text (target 200 ms) and a scroll step with its repaint (16 ms, a frame).
-// Run from the repository root, on the offscreen platform.
+// text (target 200 ms) and a scroll step with its repaint (16 ms, a frame),
+// and the marks of what the learner knows on those 100 KB, the study list
+// (1,000 of the text's words, in a temporary $XDG_DATA_HOME) read once
+// (target 50 ms). Run from the repository root, on the offscreen platform.
 #include "bench_util.h"
 
 #include "annotate.h"
@@ -17,9 +19,14 @@
 
 #include "readerview.h"
 #include "readerwindow.h"
+#include "readingmarks.h"
+#include "studylist.h"
+#include "studystore.h"
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QSet>
+#include <QTemporaryDir>
 #include <cstdio>
 
 int main(int argc, char *argv[])
@@ -68,15 +75,43 @@ int main(int argc, char *argv[])
     }));
     std::string out;
     table.add(bench::measure("--read --json output", 100 * mb, 1, 11, [&] { out = readOutput(read, *annotator, true); }));
-    // The window: a fresh one for each run, its text set and painted.
+    // A study list of 1,000 of the text's words, a quarter of them graded.
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
     std::u32string head = text.substr(0, 100000 / 3);
     const QString hundredKb = fromCodePoints(head);
+    const ReadText headRead = readText(head, *annotator);
+    {
+        std::vector<StudyItem> items;
+        QSet<QString> seen;
+        for (const std::int32_t w : headRead.words)
+            if (w >= 0 && items.size() < 1000 && !seen.contains(annotator->word(w).simplified)) {
+                StudyItem item;
+                item.text = annotator->word(w).simplified;
+                item.pinyin = annotator->word(w).annotation.pinyin;
+                item.english = QStringLiteral("-");
+                seen.insert(item.text);
+                items.push_back(item);
+            }
+        StudyStore store;
+        store.add(items, 1700000000);
+        for (size_t k = 0; k < items.size(); k += 4)
+            store.grade(items[k].text, fsrs::Grade::Good, 1700000000);
+    }
+    TextMarks marks;
+    table.add(bench::measure("marks on 100 KB, study list read", 50, 1, 21, [&] {
+        marks = textMarks(headRead, *annotator, studyStates(StudyStore().items()), 3);
+    }));
+    std::printf("marks: %d words, %d unknown, %d in the list\n", marks.words, marks.unknown, marks.inList);
+    // The window: a fresh one for each run, its text set and painted.
+    StudyList list;
     std::unique_ptr<ReaderWindow> window;
-    table.add(bench::measure("window shows 100 KB", 200, 1, 7, [&] {
+    table.add(bench::measure("window shows 100 KB, with its marks", 200, 1, 7, [&] {
         window->setText(hundredKb);
         window->view()->viewport()->repaint();
     }, [&](int) {
         window = std::make_unique<ReaderWindow>();
+        window->setStudyList(&list);
         window->resize(1000, 700);
         window->show();
         QApplication::processEvents();

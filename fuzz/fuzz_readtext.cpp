@@ -60,6 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::u32string text = decodeText(inputBytes(data, size));
     for (char32_t c : text)
         FUZZ_CHECK(c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF));
+    // A file's check refuses with a message naming it, or gives code points.
+    try {
+        for (char32_t c : decodeTextFile(inputBytes(data, size), QStringLiteral("input.txt")))
+            FUZZ_CHECK(c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF) && c != 0);
+    } catch (const DataError &e) {
+        FUZZ_CHECK(e.message().startsWith(QStringLiteral("input.txt does not look like a text file")));
+    }
     Annotator annotator(f.tables, &f.words);
     const ReadText read = readText(text, annotator);
     std::size_t at = 0;

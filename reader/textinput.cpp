@@ -193,6 +193,110 @@ std::u32string decodeText(QByteArrayView bytes, TextEncoding *encoding)
     return out;
 }
 
+namespace {
+
+// What a text is made of: common letters, punctuation and hanzi, not
+// control characters, surrogates, private use or the unreadable.
+bool isCommonText(char32_t c)
+{
+    if (c < 0x80)
+        return c >= 0x20 ? c != 0x7F : c == '\t' || c == '\n' || c == '\r' || c == '\f';
+    return (c >= 0xA0 && c < 0x0530) || (c >= 0x2000 && c < 0x2070) || (c >= 0x2E80 && c < 0x3100) ||
+           (c >= 0x3400 && c < 0x4DC0) || (c >= 0x4E00 && c < 0xA000) || (c >= 0xFF00 && c < 0xFFF0);
+}
+
+// Characters no text has: NUL and the other control characters but tab,
+// line ends, form feed and escape, and what no encoding could read.
+bool isUnreadable(char32_t c)
+{
+    return (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v' && c != 0x1B) ||
+           c == kReplacement;
+}
+
+// UTF-16 read well: nine characters in ten common ones.
+bool readsWell(const std::u32string &text)
+{
+    const auto common = std::count_if(text.begin(), text.end(), isCommonText);
+    return !text.empty() && common * 10 >= qsizetype(text.size()) * 9;
+}
+
+// The double-byte characters of GB18030 bytes: how many lie in GB2312's
+// area (both bytes A1..FE), where nearly every character of a real text is,
+// and how many outside it.
+void gbAreas(QByteArrayView bytes, qsizetype *inside, qsizetype *outside)
+{
+    const auto *b = reinterpret_cast<const uchar *>(bytes.data());
+    const qsizetype n = bytes.size();
+    *inside = *outside = 0;
+    for (qsizetype i = 0; i < n;) {
+        if (b[i] < 0x81 || b[i] == 0xFF || i + 1 >= n) {
+            ++i;
+        } else if (b[i + 1] >= 0x30 && b[i + 1] <= 0x39) {
+            i += 4; // a four-byte character
+        } else {
+            ++(b[i] >= 0xA1 && b[i + 1] >= 0xA1 ? *inside : *outside);
+            i += 2;
+        }
+    }
+}
+
+DataError notText(const QString &name, const QString &why)
+{
+    return DataError(QStringLiteral("%1 does not look like a text file (%2); it was not read").arg(name, why));
+}
+
+} // namespace
+
+std::u32string decodeTextFile(QByteArrayView bytes, const QString &name, TextEncoding *encoding)
+{
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    TextEncoding used = TextEncoding::Utf8;
+    std::u32string text;
+    qsizetype zeros[2] = {0, 0};
+    if (!bom)
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            zeros[i & 1] += bytes[i] == 0;
+    if (zeros[0] + zeros[1] > 0) {
+        // Zero bytes on one side alone: UTF-16 without its mark, if it
+        // reads as text.
+        if ((zeros[0] == 0) != (zeros[1] == 0) && bytes.size() % 2 == 0) {
+            const bool bigEndian = zeros[0] > 0;
+            text = decodeUtf16(bytes, bigEndian);
+            used = bigEndian ? TextEncoding::Utf16BE : TextEncoding::Utf16LE;
+        }
+        if (text.empty() || !readsWell(text))
+            throw notText(name, QStringLiteral("it holds NUL bytes, as a program or an image does"));
+    } else {
+        text = decodeText(bytes, &used);
+        // Hanzi in UTF-16 without a mark and without a zero byte (no line
+        // end, no Latin letter) read as GB18030 come out as the rare
+        // characters outside GB2312's area.
+        if (used == TextEncoding::Gb18030 && bytes.size() % 2 == 0) {
+            qsizetype inside = 0, outside = 0;
+            gbAreas(bytes, &inside, &outside);
+            if (outside > inside)
+                for (const bool bigEndian : {false, true}) {
+                    std::u32string wide = decodeUtf16(bytes, bigEndian);
+                    if (readsWell(wide)) {
+                        text = std::move(wide);
+                        used = bigEndian ? TextEncoding::Utf16BE : TextEncoding::Utf16LE;
+                        break;
+                    }
+                }
+        }
+    }
+    if (text.find(U'\0') != std::u32string::npos)
+        throw notText(name, QStringLiteral("it holds NUL characters"));
+    const qsizetype bad = qsizetype(std::count_if(text.begin(), text.end(), isUnreadable));
+    if (bad > 0 && bad * 20 > qsizetype(text.size()))
+        throw notText(name, QStringLiteral("%1 of its %2 characters cannot be read as UTF-8, UTF-16 or GB18030")
+                                .arg(bad)
+                                .arg(text.size()));
+    if (encoding)
+        *encoding = used;
+    return text;
+}
+
 static QString sizeMessage(const QString &what, qint64 size)
 {
     return QStringLiteral("%1 is %2 bytes, more than the %3 MB the reader takes; it was not read")

@@ -26,6 +26,17 @@ QString encodingName(TextEncoding encoding);
 // unit become U+FFFD.
 std::u32string decodeText(QByteArrayView bytes, TextEncoding *encoding = nullptr);
 
+// The same for a file's bytes (or standard input's), checked that they look
+// like text; `name` is the file for the message. UTF-16 without a
+// byte-order mark is recognised by its zero bytes, all at odd places
+// (little-endian) or all at even ones (big-endian), or, in a text of hanzi
+// without any, by GB18030 reading it as mostly rare characters where UTF-16
+// gives common ones. Throws DataError naming the file when the bytes hold
+// NUL characters in no UTF-16 that reads well, or when more than one
+// character in twenty cannot be read (invalid sequences in every encoding
+// tried, or control characters).
+std::u32string decodeTextFile(QByteArrayView bytes, const QString &name, TextEncoding *encoding = nullptr);
+
 // UTF-8 alone; `errors` receives how many invalid parts became U+FFFD.
 std::u32string decodeUtf8(QByteArrayView bytes, qsizetype *errors);
 

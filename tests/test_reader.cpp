@@ -9,21 +9,28 @@
 #include "fixtures.h"
 #include "form1.h"
 #include "memoview.h"
+#include "pinyinstyle.h"
 #include "readerview.h"
 #include "readerwindow.h"
+#include "readingmarks.h"
 #include "segtables.h"
+#include "studystore.h"
 #include "tables.h"
 #include "textinput.h"
 #include "words.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
 #include <QStringEncoder>
 #include <QTextBrowser>
 #include <QtTest>
@@ -42,7 +49,7 @@ QByteArray fileBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-WordEntry entry(const char *simp, const char *trad, const char *pinyin, QStringList senses)
+WordEntry entry(const char *simp, const char *trad, const char *pinyin, QStringList senses, int hsk = 0)
 {
     WordEntry e;
     e.simplified = QString::fromUtf8(simp);
@@ -50,7 +57,32 @@ WordEntry entry(const char *simp, const char *trad, const char *pinyin, QStringL
     e.pinyin = QString::fromUtf8(pinyin);
     e.senses = std::move(senses);
     e.frequency = 100;
+    e.hsk = hsk;
     return e;
+}
+
+// A study list in the temporary $XDG_DATA_HOME holding each word in the
+// state asked for: new (added), learning (Again), review (Good), learned
+// (Easy until remembered three weeks).
+void writeStudyList(const QMap<QString, StudyState> &words)
+{
+    StudyStore store;
+    std::int64_t now = 1700000000;
+    for (auto it = words.begin(); it != words.end(); ++it) {
+        StudyItem item;
+        item.text = it.key();
+        item.pinyin = QStringLiteral("x1");
+        item.english = QStringLiteral("x");
+        QVERIFY(store.add({item}, now).at(0));
+        if (it.value() == StudyState::Learning)
+            store.grade(it.key(), fsrs::Grade::Again, now);
+        else if (it.value() == StudyState::Review)
+            store.grade(it.key(), fsrs::Grade::Good, now);
+        else if (it.value() == StudyState::Learned)
+            for (std::int64_t at = now; store.find(it.key())->card.stability < kLearnedStability;)
+                at = store.grade(it.key(), fsrs::Grade::Easy, at).card.due;
+        QCOMPARE(studyState(*store.find(it.key())), it.value());
+    }
 }
 
 } // namespace
@@ -76,14 +108,25 @@ private slots:
     void windowClickShowsCard();
     void windowKeepsText();
     void windowBadFile();
+    void windowOpensOnlyText_data();
+    void windowOpensOnlyText();
+    void windowMarks_data();
+    void windowMarks();
+    void windowMarksSwitch();
+    void windowWordMenu();
+    void windowKeyboard();
+    void windowKeepsPlace();
+    void windowPunctuationLines();
 
 private:
     std::shared_ptr<const SegmentTables> m_tables;
     std::unique_ptr<WordTable> m_words;
+    QTemporaryDir m_data; // $XDG_DATA_HOME: the study list
 };
 
 void TestReader::initTestCase()
 {
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_data.path()));
     try {
         auto t = std::make_shared<SegmentTables>();
         t->words = WordCounts::read(kTable + QStringLiteral("segwords.dat"));
@@ -316,20 +359,35 @@ void TestReader::cliOutput()
     QVERIFY(f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) > 0);
     f.close();
 
+    // 银行 new in the study list, 行走 learning; the rest not in it.
+    writeStudyList({{QStringLiteral("银行"), StudyState::New}, {QStringLiteral("行走"), StudyState::Learning}});
     const Run json = run({QStringLiteral("--read"), file, QStringLiteral("--json")});
+    QFile::remove(defaultStudyPath());
     QCOMPARE(json.code, 0);
     const QJsonArray list = QJsonDocument::fromJson(json.out.toUtf8()).array();
     QString joined;
     int start = 0;
+    QMap<QString, QString> studied;
     for (const QJsonValue &v : list) {
         const QJsonObject o = v.toObject();
-        QCOMPARE(o.keys(), (QStringList{"english", "pinyin", "start", "text"}));
+        // A word has its HSK level, and its state when it is in the list.
+        QStringList keys{"english", "pinyin", "start", "text"};
+        if (o.contains("hsk"))
+            keys.insert(1, "hsk");
+        if (o.contains("study")) {
+            keys.insert(4, "study");
+            studied.insert(o.value("text").toString(), o.value("study").toString());
+        }
+        QCOMPARE(o.keys(), keys);
+        QCOMPARE(o.contains("hsk"), !o.value("pinyin").toString().isEmpty());
         QCOMPARE(o.value("start").toInt(), start);
         start += int(toCodePoints(o.value("text").toString()).size());
         joined += o.value("text").toString();
     }
     QCOMPARE(joined, text);
     QCOMPARE(list[0].toObject().value("pinyin").toString(), QStringLiteral("yin2 hang2"));
+    QCOMPARE(list[0].toObject().value("hsk").toInt(), 3);
+    QCOMPARE(studied, (QMap<QString, QString>{{"银行", "new"}, {"行走", "learning"}}));
     QCOMPARE(list[3].toObject().value("start").toInt(), 4); // after "\"𠮷": one code point for 𠮷
 
     const Run plain = run({QStringLiteral("--read"), file});
@@ -339,6 +397,17 @@ void TestReader::cliOutput()
     QCOMPARE(lines[1], QStringLiteral("\\t\t\t"));
     QVERIFY(plain.out.contains(QStringLiteral("\n\\n\t\t\n")));
     QVERIFY(plain.out.contains(QStringLiteral("\n\\\\\t\t\n")));
+
+    // A study list that cannot be read leaves the states out, and says so.
+    QVERIFY(QDir().mkpath(QFileInfo(defaultStudyPath()).absolutePath()));
+    QFile damaged(defaultStudyPath());
+    QVERIFY(damaged.open(QIODevice::WriteOnly) && damaged.write(QByteArray(4096, 'x')) == 4096);
+    damaged.close();
+    const Run unread = run({QStringLiteral("--read"), file, QStringLiteral("--json")});
+    QFile::remove(defaultStudyPath());
+    QCOMPARE(unread.code, 0);
+    QVERIFY2(unread.err.contains(QStringLiteral("study states are left out")), qPrintable(unread.err));
+    QVERIFY(unread.out.contains(QStringLiteral("\"hsk\":")) && !unread.out.contains(QStringLiteral("\"study\":")));
 
     QFile empty(dir.filePath(QStringLiteral("empty.txt")));
     QVERIFY(empty.open(QIODevice::WriteOnly));
@@ -392,6 +461,7 @@ void TestReader::cliBadInput_data()
     QTest::newRow("FIFO") << "fifo" << "is a FIFO";
     QTest::newRow("device") << "device" << "is a character device";
     QTest::newRow("over 16 MB") << "large" << "more than the 16 MB the reader takes";
+    QTest::newRow("binary") << "binary" << "input does not look like a text file (it holds NUL bytes";
     QTest::newRow("no word list") << "no tables" << "segwords.dat";
 }
 
@@ -415,6 +485,8 @@ void TestReader::cliBadInput()
         QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(kMaxReadTextSize + 1));
     } else if (kind == u"no tables") {
         dir.write(QStringLiteral("input"), "银行");
+    } else if (kind == u"binary") {
+        dir.write(QStringLiteral("input"), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\0", 20));
     }
     const Run r = run({QStringLiteral("--read"), file});
     QCOMPARE(r.code, 2);
@@ -428,21 +500,67 @@ namespace {
 // the real segmentation tables and a small word table.
 struct ReaderSetup {
     Workdir dir;
+    QTemporaryDir data; // $XDG_DATA_HOME: a study list of its own
+    QByteArray previousData = qgetenv("XDG_DATA_HOME");
     std::unique_ptr<TForm1> form;
 
     ReaderSetup()
     {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
         resetTables();
         dir.writeDatabase(syntheticRows());
         dir.writeDictionary({QStringLiteral("银 銀 [yin2] /silver/"), QStringLiteral("银行 銀行 [yin2 hang2] /bank/")});
         for (const char *name : {"segwords.dat", "seghmm.txt", "tsmap.txt", "readingrules.txt"})
             QFile::copy(kTable + QLatin1String(name), dir.path(QStringLiteral("table/")) + QLatin1String(name));
         dir.write(QStringLiteral("table/words.dat"),
-                  wordTableBytes({entry("银行", "銀行", "yin2 hang2", {"bank"}), entry("我", "我", "wo3", {"I", "me"}),
-                                  entry("去", "去", "qu4", {"to go"}), entry("行", "行", "xing2", {"to walk"})}));
+                  wordTableBytes({entry("银行", "銀行", "yin2 hang2", {"bank"}), entry("我", "我", "wo3", {"I", "me"}, 1),
+                                  entry("去", "去", "qu4", {"to go"}, 1), entry("行", "行", "xing2", {"to walk"}),
+                                  entry("担心", "擔心", "dan1 xin1", {"to worry"}, 3),
+                                  entry("学习", "學習", "xue2 xi2", {"to learn"}, 1)}));
         form = std::make_unique<TForm1>();
     }
+    ~ReaderSetup()
+    {
+        form.reset();
+        qputenv("XDG_DATA_HOME", previousData);
+    }
+
+    // The reader shown and active over the main window, reading a text.
+    ReaderWindow *reader(const QString &text)
+    {
+        form->show();
+        ReaderWindow *r = form->readerForm();
+        r->show();
+        r->activateWindow();
+        r->setText(text);
+        return r;
+    }
 };
+
+// The segment of a word in the view, -1 for none.
+int segmentOf(ReaderView *view, const QString &word)
+{
+    for (int k = 0; view->reading() && k < int(view->reading()->segments.size()); ++k)
+        if (view->segmentText(k) == word)
+            return k;
+    return -1;
+}
+
+// The word menu a right-click on a segment opens (the earlier ones gone).
+QMenu *wordMenu(ReaderWindow *reader, int segment)
+{
+    qDeleteAll(reader->findChildren<QMenu *>(QStringLiteral("readerWordMenu")));
+    ReaderView *view = reader->view();
+    const QPoint at = view->segmentRect(segment).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &event);
+    return reader->findChild<QMenu *>(QStringLiteral("readerWordMenu"));
+}
+
+QString messageOf(ReaderWindow *reader)
+{
+    return reader->findChild<QStatusBar *>(QStringLiteral("sbReader"))->currentMessage();
+}
 
 } // namespace
 
@@ -463,20 +581,18 @@ void TestReader::windowClickShowsCard()
     QVERIFY(bank >= 0);
     QVERIFY(view->glossOf(bank).contains(QStringLiteral("yin2 hang2\nbank")));
 
-    QSignalSpy study(reader, &ReaderWindow::addToStudyRequested);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->segmentRect(bank).center());
     QCOMPARE(gbDatabase[dbIdx].gbUCGlyph, QStringLiteral("银"));
     QVERIFY2(s.form->memoLines().value(0).startsWith(QStringLiteral("银行")), qPrintable(s.form->memoLines().value(0)));
     QVERIFY(reader->findChild<QTextBrowser *>(QStringLiteral("tbReaderEntry"))->toPlainText().contains(QStringLiteral("bank")));
 
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, view->segmentRect(bank).center(),
-                           view->viewport()->mapToGlobal(view->segmentRect(bank).center()));
-    QApplication::sendEvent(view->viewport(), &menu);
-    auto *add = reader->findChild<QAction *>(QStringLiteral("actReaderAddToStudy"));
+    QMenu *menu = wordMenu(reader, bank);
+    auto *add = menu->findChild<QAction *>(QStringLiteral("actReaderAddToStudy"));
     QVERIFY(add);
     add->trigger();
-    QCOMPARE(study.count(), 1);
-    QCOMPARE(study.at(0).at(0).toString(), QStringLiteral("银行"));
+    // Said in the reader's own status line, and in the list.
+    QCOMPARE(messageOf(reader), QStringLiteral("银行 added to the study list"));
+    QVERIFY(StudyStore().find(QStringLiteral("银行")));
 
     // Without pinyin the words move up; clicking still finds them.
     reader->findChild<QCheckBox *>(QStringLiteral("cbReaderPinyin"))->setChecked(false);
@@ -523,6 +639,265 @@ void TestReader::windowBadFile()
     QFile::remove(s.dir.path(QStringLiteral("table/segwords.dat")));
     reader->setText(QStringLiteral("行"));
     QVERIFY2(status->text().contains(QStringLiteral("segwords.dat")), qPrintable(status->text()));
+}
+
+// Only text is opened: a binary file, or one no encoding reads, is refused
+// with a message naming it and the text in the box stays; UTF-16 without
+// its mark is recognised.
+void TestReader::windowOpensOnlyText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text"); // null: refused
+    QTest::addColumn<QString>("message");
+    const QString text = QString::fromUtf8("我去银行\n");
+    QByteArray le, be, bare;
+    for (QChar c : text) {
+        le.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+    }
+    for (QChar c : QString::fromUtf8("我去银行担心学习"))
+        bare.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8)); // no zero byte at all
+    QStringEncoder gb("GB18030");
+    QTest::newRow("image") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\0\x08\x06", 22) << QString()
+                           << "does not look like a text file (it holds NUL bytes";
+    QTest::newRow("UTF-16LE without its mark") << le << text << "";
+    QTest::newRow("UTF-16BE without its mark") << be << text << "";
+    QTest::newRow("UTF-16LE hanzi alone, no zero byte") << bare << QString::fromUtf8("我去银行担心学习") << "";
+    QTest::newRow("UTF-16 with zeros on both sides") << le + QByteArray("\0\0\0", 3) << QString() << "holds NUL bytes";
+    QTest::newRow("no encoding reads it") << QByteArray("a\xff\xff\xff\xff\xff\xff b") << QString()
+                                          << "6 of its 9 characters cannot be read";
+    QTest::newRow("control characters") << QByteArray("\x01\x02\x03\x04" "abc\x05\x06\x07\x08") << QString()
+                                        << "cannot be read as UTF-8, UTF-16 or GB18030";
+    QTest::newRow("GB18030") << QByteArray(gb.encode(text)) << text << "";
+    QTest::newRow("UTF-8, one broken byte") << text.repeated(5).toUtf8() + "\xff"
+                                            << text.repeated(5) + QChar(0xFFFD) << "";
+}
+
+void TestReader::windowOpensOnlyText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    ReaderSetup s;
+    ReaderWindow *reader = s.reader(QStringLiteral("我"));
+    const QString path = s.dir.path(QStringLiteral("input.txt"));
+    s.dir.write(QStringLiteral("input.txt"), bytes);
+    const bool opened = reader->openFile(path);
+    const QString status = reader->findChild<QLabel *>(QStringLiteral("lbReaderStatus"))->text();
+    if (text.isNull()) {
+        QVERIFY(!opened);
+        QVERIFY2(status.startsWith(path) && status.contains(message), qPrintable(status));
+        QCOMPARE(reader->text(), QStringLiteral("我"));
+    } else {
+        QVERIFY2(opened, qPrintable(status));
+        QCOMPARE(reader->text(), text);
+        // Opening is an edit of the box that Ctrl+Z takes back.
+        auto *input = reader->findChild<QPlainTextEdit *>(QStringLiteral("teReaderInput"));
+        input->undo();
+        QCOMPARE(reader->text(), QStringLiteral("我"));
+    }
+}
+
+// Each word is marked by what the learner knows of it: the list holds 我
+// (learning), 去 (learned) and 学习 (review); 银行 has no HSK level, 担心
+// is HSK 3; the header counts words, unknown ones and those in the list.
+void TestReader::windowMarks_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QStringList>("marks"); // for 我 去 银行 担心 学习
+    QTest::addColumn<QString>("header");
+    using M = WordMark;
+    auto names = [](std::initializer_list<M> marks) {
+        QStringList out;
+        for (M m : marks)
+            out << QString::number(int(m));
+        return out;
+    };
+    QTest::newRow("no level") << 0 << names({M::Studying, M::Learned, M::New, M::New, M::Studying})
+                              << "5 words, 2 unknown, 3 in your list";
+    QTest::newRow("HSK 1") << 1 << names({M::Studying, M::Learned, M::New, M::AboveLevel, M::Studying})
+                           << "5 words, 2 unknown, 3 in your list";
+    QTest::newRow("HSK 3") << 3 << names({M::Studying, M::Learned, M::New, M::None, M::Studying})
+                           << "5 words, 1 unknown, 3 in your list";
+}
+
+void TestReader::windowMarks()
+{
+    QFETCH(int, level);
+    QFETCH(QStringList, marks);
+    QFETCH(QString, header);
+    ReaderSetup s;
+    writeStudyList({{QStringLiteral("我"), StudyState::Learning},
+                    {QStringLiteral("去"), StudyState::Learned},
+                    {QStringLiteral("学习"), StudyState::Review}});
+    ReaderWindow *reader = s.reader(QStringLiteral("我去银行担心学习。"));
+    reader->findChild<QComboBox *>(QStringLiteral("cbReaderLevel"))->setCurrentIndex(level);
+    ReaderView *view = reader->view();
+    const QStringList words{"我", "去", "银行", "担心", "学习"};
+    for (int i = 0; i < words.size(); ++i) {
+        const int k = segmentOf(view, words[i]);
+        QVERIFY2(k >= 0, qPrintable(words[i]));
+        QCOMPARE(QString::number(int(view->markOf(k))), marks[i]);
+    }
+    QCOMPARE(reader->findChild<QLabel *>(QStringLiteral("lbReaderStatus"))->text(), header);
+}
+
+// The marks and their legend go with the switch; the switch, the level and
+// the tone colours are remembered for the next window.
+void TestReader::windowMarksSwitch()
+{
+    ReaderSetup s;
+    writeStudyList({{QStringLiteral("我"), StudyState::New}});
+    ReaderWindow *reader = s.reader(QStringLiteral("我去银行"));
+    ReaderView *view = reader->view();
+    auto *legend = reader->findChild<QWidget *>(QStringLiteral("readerLegend"));
+    QVERIFY(legend->isVisible());
+    QCOMPARE(view->markOf(segmentOf(view, QStringLiteral("我"))), WordMark::Studying);
+    auto *marks = reader->findChild<QCheckBox *>(QStringLiteral("cbReaderMarks"));
+    QTest::mouseClick(marks, Qt::LeftButton, {}, QPoint(4, marks->height() / 2));
+    QVERIFY(!marks->isChecked());
+    QVERIFY(!legend->isVisible());
+    QCOMPARE(view->markOf(segmentOf(view, QStringLiteral("我"))), WordMark::None);
+    reader->findChild<QComboBox *>(QStringLiteral("cbReaderLevel"))->setCurrentIndex(4);
+    reader->findChild<QCheckBox *>(QStringLiteral("cbReaderToneColours"))->setChecked(true);
+
+    ReaderWindow next;
+    QVERIFY(!next.findChild<QCheckBox *>(QStringLiteral("cbReaderMarks"))->isChecked());
+    QVERIFY(!next.view()->marksShown());
+    QCOMPARE(next.findChild<QComboBox *>(QStringLiteral("cbReaderLevel"))->currentIndex(), 4);
+    QVERIFY(next.findChild<QCheckBox *>(QStringLiteral("cbReaderToneColours"))->isChecked());
+}
+
+// A right-click shows the word's entry, and its menu names the word and
+// offers only what can be done.
+void TestReader::windowWordMenu()
+{
+    ReaderSetup s;
+    ReaderWindow *reader = s.reader(QStringLiteral("我担心王晓明。"));
+    ReaderView *view = reader->view();
+    auto *entry = reader->findChild<QTextBrowser *>(QStringLiteral("tbReaderEntry"));
+    const int name = segmentOf(view, QStringLiteral("王晓明")), worry = segmentOf(view, QStringLiteral("担心"));
+    QVERIFY(name >= 0 && worry >= 0);
+
+    QMenu *menu = wordMenu(reader, name);
+    QVERIFY(entry->toPlainText().startsWith(QStringLiteral("王晓明")));
+    QCOMPARE(menu->findChild<QAction *>(QStringLiteral("actReaderShowCard"))->text(), QStringLiteral("Show 王晓明 on the card"));
+    QVERIFY(!menu->findChild<QAction *>(QStringLiteral("actReaderAddToStudy")));
+    QVERIFY(!menu->findChild<QAction *>(QStringLiteral("actReaderNotInDictionary"))->isEnabled());
+
+    menu = wordMenu(reader, worry);
+    QVERIFY(entry->toPlainText().startsWith(QStringLiteral("担心")));
+    QAction *add = menu->findChild<QAction *>(QStringLiteral("actReaderAddToStudy"));
+    QCOMPARE(add->text(), QStringLiteral("Add 担心 to study"));
+    add->trigger();
+    QCOMPARE(messageOf(reader), QStringLiteral("担心 added to the study list"));
+    QCOMPARE(view->markOf(worry), WordMark::Studying);
+    menu = wordMenu(reader, worry);
+    QVERIFY(!menu->findChild<QAction *>(QStringLiteral("actReaderAddToStudy")));
+    QCOMPARE(menu->findChild<QAction *>(QStringLiteral("actReaderInList"))->text(),
+             QStringLiteral("担心 is in your study list (new)"));
+
+    menu->findChild<QAction *>(QStringLiteral("actReaderShowCard"))->trigger();
+    QCOMPARE(gbDatabase[dbIdx].gbUCGlyph, QStringLiteral("担"));
+}
+
+// Left and Right go from word to word, Enter shows the entry, A adds the
+// word, S speaks it (or says why not), Tab goes from the box to the view,
+// Ctrl+T acts here as in the main window, Esc closes.
+void TestReader::windowKeyboard()
+{
+    ReaderSetup s;
+    ReaderWindow *reader = s.reader(QStringLiteral("我去银行"));
+    QVERIFY(QTest::qWaitForWindowActive(reader));
+    ReaderView *view = reader->view();
+    auto *input = reader->findChild<QPlainTextEdit *>(QStringLiteral("teReaderInput"));
+    input->setFocus();
+    QTest::keyClick(input, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), view);
+    QCOMPARE(reader->text(), QStringLiteral("我去银行"));
+
+    QTest::keyClick(view, Qt::Key_Right);
+    QCOMPARE(view->segmentText(view->selected()), QStringLiteral("我"));
+    QTest::keyClick(view, Qt::Key_Right);
+    QTest::keyClick(view, Qt::Key_Right);
+    QTest::keyClick(view, Qt::Key_Left);
+    QCOMPARE(view->segmentText(view->selected()), QStringLiteral("去"));
+    QTest::keyClick(view, Qt::Key_Right);
+    QCOMPARE(view->segmentText(view->selected()), QStringLiteral("银行"));
+    QTest::keyClick(view, Qt::Key_Return);
+    QVERIFY(reader->findChild<QTextBrowser *>(QStringLiteral("tbReaderEntry"))->toPlainText().contains(QStringLiteral("bank")));
+    QTest::keyClick(view, Qt::Key_A);
+    QCOMPARE(messageOf(reader), QStringLiteral("银行 added to the study list"));
+    QCOMPARE(view->markOf(view->selected()), WordMark::Studying);
+    QTest::keyClick(view, Qt::Key_S);
+    QVERIFY2(messageOf(reader) != QStringLiteral("银行 added to the study list"), qPrintable(messageOf(reader)));
+
+    const bool marks = pinyinStyle().toneMarks();
+    QTest::keyClick(view, Qt::Key_T, Qt::ControlModifier);
+    QCOMPARE(pinyinStyle().toneMarks(), !marks);
+    QTest::keyClick(view, Qt::Key_T, Qt::ControlModifier);
+    QCOMPARE(pinyinStyle().toneMarks(), marks);
+
+    QTest::keyClick(view, Qt::Key_Escape);
+    QVERIFY(!reader->isVisible());
+}
+
+// The word at the top stays there when pinyin is switched, the window
+// narrowed or the text edited before or after it.
+void TestReader::windowKeepsPlace()
+{
+    ReaderSetup s;
+    ReaderWindow *reader = s.reader(QStringLiteral("我去银行。\n").repeated(300));
+    reader->resize(700, 500);
+    ReaderView *view = reader->view();
+    view->scrollToSegment(5 * 150); // a line is 5 segments: 我 去 银行 。 and its end
+    const int top = view->topSegment();
+    QCOMPARE(view->segmentText(top), QStringLiteral("我"));
+    const int y = view->segmentRect(top).top();
+    QVERIFY(view->verticalScrollBar()->value() > 0);
+
+    reader->findChild<QCheckBox *>(QStringLiteral("cbReaderPinyin"))->setChecked(false);
+    QCOMPARE(view->topSegment(), top);
+    QCOMPARE(view->segmentRect(top).top(), y);
+    reader->findChild<QCheckBox *>(QStringLiteral("cbReaderPinyin"))->setChecked(true);
+    QCOMPARE(view->topSegment(), top);
+    view->resize(view->width() / 2, view->height());
+    QCOMPARE(view->topSegment(), top);
+
+    // An edit after the place, then one before it.
+    const std::uint32_t start = view->reading()->segments[size_t(top)].start;
+    auto *input = reader->findChild<QPlainTextEdit *>(QStringLiteral("teReaderInput"));
+    input->appendPlainText(QStringLiteral("学习"));
+    reader->readNow();
+    QCOMPARE(view->reading()->segments[size_t(view->topSegment())].start, start);
+    QTextCursor cursor(input->document());
+    cursor.insertText(QStringLiteral("我们"));
+    reader->readNow();
+    QCOMPARE(view->reading()->segments[size_t(view->topSegment())].start, start + 2);
+    QCOMPARE(view->segmentText(view->topSegment()), QStringLiteral("我"));
+}
+
+// Closing punctuation never starts a line, opening never ends one,
+// whatever the width.
+void TestReader::windowPunctuationLines()
+{
+    ReaderSetup s;
+    ReaderWindow *reader = s.reader(QString::fromUtf8("“我去银行，”他说。「学习」（担心）……我去。").repeated(40));
+    ReaderView *view = reader->view();
+    const QString closing = QString::fromUtf8("，。」）”…"), opening = QString::fromUtf8("“「（");
+    for (int width = 150; width <= 600; width += 23) {
+        view->resize(width, 400);
+        const int n = int(view->reading()->segments.size());
+        for (int k = 0; k < n; ++k) {
+            const QString t = view->segmentText(k);
+            if (t.size() != 1)
+                continue;
+            if (k > 0 && closing.contains(t))
+                QVERIFY2(view->segmentRect(k).top() == view->segmentRect(k - 1).top(), qPrintable(QString::number(k)));
+            if (k + 1 < n && opening.contains(t))
+                QVERIFY2(view->segmentRect(k).top() == view->segmentRect(k + 1).top(), qPrintable(QString::number(k)));
+        }
+    }
 }
 
 QTEST_MAIN(TestReader)

@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTableView>
 #include <QRegularExpression>
 #include <QTableWidget>
@@ -222,7 +223,9 @@ void TestStudyWindow::mainWindow()
     QVERIFY(add);
     add->trigger();
     QVERIFY(m_form->studyList().store().find(QStringLiteral("银行")));
-    QCOMPARE(m_form->StatusMsg->text(), QStringLiteral("银行 added to the study list"));
+    // Said on the reader's own status line, which the main window's is behind.
+    QCOMPARE(reader->findChild<QStatusBar *>(QStringLiteral("sbReader"))->currentMessage(),
+             QStringLiteral("银行 added to the study list"));
 }
 
 void TestStudyWindow::review()

@@ -77,8 +77,11 @@ void TForm1::setUpDiscoverability()
         auto *s = new QShortcut(keys, this);
         s->setObjectName(QString::fromLatin1(name));
         connect(s, &QShortcut::activated, this, f);
+        return s;
     };
-    shortcut(QKeySequence::HelpContents, "helpShortcut", [this] { showHelp(); });
+    // Help, quit and the tone-mark switch act from every window of the
+    // program (the reader, the study window), not only this one.
+    shortcut(QKeySequence::HelpContents, "helpShortcut", [this] { showHelp(); })->setContext(Qt::ApplicationShortcut);
     shortcut(QKeySequence(Qt::Key_PageUp), "prevShortcut", [this] { btPrevClick(); });
     shortcut(QKeySequence(Qt::Key_PageDown), "nextShortcut", [this] { btNextClick(); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_F), "glyphShortcut", [this] {
@@ -87,8 +90,9 @@ void TForm1::setUpDiscoverability()
     });
     shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), "enlargeShortcut", [this] { btEnlargeClick(); });
     // Closing runs the save-all step, as the window's close button does.
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), "quitShortcut", [this] { close(); });
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_T), "toneMarksShortcut", [this] { btToneMarksClick(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), "quitShortcut", [this] { close(); })->setContext(Qt::ApplicationShortcut);
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_T), "toneMarksShortcut", [this] { btToneMarksClick(); })
+        ->setContext(Qt::ApplicationShortcut);
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_L), "commandShortcut", [this] {
         edCommand->setFocus(Qt::ShortcutFocusReason);
         edCommand->selectAll();

@@ -1,6 +1,6 @@
 // The main window's part of the reader: a button and a shortcut open it,
-// a word clicked there is shown on the card, and one its menu adds goes to
-// the study list.
+// a word clicked there is shown on the card (raising this window when the
+// reader's menu asks), and the reader shares the study list and the voice.
 #include "form1.h"
 
 #include "readerwindow.h"
@@ -25,7 +25,13 @@ ReaderWindow *TForm1::readerForm()
         // Its tables are read when it first reads a text, not at start-up.
         m_reader = new ReaderWindow(this);
         connect(m_reader, &ReaderWindow::showTextRequested, this, &TForm1::showText);
-        connect(m_reader, &ReaderWindow::addToStudyRequested, this, &TForm1::addToStudy);
+        connect(m_reader, &ReaderWindow::cardRequested, this, [this](const QString &text) {
+            showText(text);
+            raise();
+            activateWindow();
+        });
+        m_reader->setStudyList(&studyList());
+        m_reader->setSpeechPlayer(m_speech);
         rememberWindowPlace(m_reader, m_settings, QStringLiteral("window/reader"));
     }
     return m_reader;

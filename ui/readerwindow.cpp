@@ -4,24 +4,51 @@
 #include "errors.h"
 #include "pinyinstyle.h"
 #include "readerview.h"
+#include "readingmarks.h"
+#include "speechplayer.h"
+#include "studylist.h"
+#include "synth.h"
 #include "textinput.h"
 #include "words.h"
 #include "writefile.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QShortcut>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QVBoxLayout>
+
+namespace {
+
+QSettings userSettings()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tavrel"), QStringLiteral("Tavrel"));
+}
+
+// A face whose hanzi and Latin letters are drawn at one size: a Latin face
+// with a Chinese one behind it draws the hanzi smaller than the letters.
+QFont readableFont(QFont font)
+{
+    font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("AR PL SungtiL GB")});
+    if (font.pointSize() > 0)
+        font.setPointSize(font.pointSize() + 1);
+    return font;
+}
+
+} // namespace
 
 ReaderWindow::ReaderWindow(QWidget *parent)
     : QWidget(parent, Qt::Window)
@@ -32,7 +59,8 @@ ReaderWindow::ReaderWindow(QWidget *parent)
 
     m_open = new QPushButton(QStringLiteral("Open…"), this);
     m_open->setObjectName(QStringLiteral("btReaderOpen"));
-    m_open->setToolTip(QStringLiteral("Read a text file (UTF-8, UTF-16 or GB18030)"));
+    m_open->setToolTip(QStringLiteral("Read a text file (UTF-8, UTF-16 or GB18030); Ctrl+Z in the text box brings "
+                                      "the previous text back"));
     m_pinyin = new QCheckBox(QStringLiteral("Pinyin"), this);
     m_pinyin->setObjectName(QStringLiteral("cbReaderPinyin"));
     m_pinyin->setChecked(true);
@@ -40,22 +68,45 @@ ReaderWindow::ReaderWindow(QWidget *parent)
     m_tones = new QCheckBox(QStringLiteral("Tone colours"), this);
     m_tones->setObjectName(QStringLiteral("cbReaderToneColours"));
     m_tones->setToolTip(QStringLiteral("Colour each character by its tone"));
+    m_marks = new QCheckBox(QStringLiteral("Marks"), this);
+    m_marks->setObjectName(QStringLiteral("cbReaderMarks"));
+    m_marks->setChecked(true);
+    m_marks->setToolTip(QStringLiteral("Mark each word by what you know of it: in your study list, learned, "
+                                       "above your HSK level, or new to you"));
+    m_level = new QComboBox(this);
+    m_level->setObjectName(QStringLiteral("cbReaderLevel"));
+    m_level->addItem(QStringLiteral("No HSK level"));
+    for (int level = 1; level <= 6; ++level)
+        m_level->addItem(QStringLiteral("HSK %1").arg(level));
+    m_level->setToolTip(QStringLiteral("Your HSK level: the words of it and below are taken as known and left "
+                                       "unmarked, those above it are marked"));
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("lbReaderStatus"));
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_status->setToolTip(QStringLiteral("Words: each time the text has one; unknown and in your list: different "
+                                        "words"));
 
     m_input = new QPlainTextEdit(this);
     m_input->setObjectName(QStringLiteral("teReaderInput"));
     m_input->setPlaceholderText(QStringLiteral("Paste or type Chinese text here, or open a text file"));
+    m_input->setTabChangesFocus(true);
+    m_input->setFont(readableFont(m_input->font()));
     m_view = new ReaderView(this);
     m_entry = new QTextBrowser(this);
     m_entry->setObjectName(QStringLiteral("tbReaderEntry"));
     m_entry->setPlaceholderText(QStringLiteral("Click a word to see its entry"));
+    m_entry->setFont(readableFont(m_entry->font()));
+    m_messages = new QStatusBar(this);
+    m_messages->setObjectName(QStringLiteral("sbReader"));
+    m_messages->setSizeGripEnabled(false);
+    buildLegend();
 
     auto *bar = new QHBoxLayout;
     bar->addWidget(m_open);
     bar->addWidget(m_pinyin);
     bar->addWidget(m_tones);
+    bar->addWidget(m_marks);
+    bar->addWidget(m_level);
     bar->addWidget(m_status, 1);
     auto *below = new QSplitter(Qt::Horizontal, this);
     below->addWidget(m_view);
@@ -70,7 +121,13 @@ ReaderWindow::ReaderWindow(QWidget *parent)
     split->setStretchFactor(1, 4);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);
+    layout->addWidget(m_legend);
     layout->addWidget(split, 1);
+    layout->addWidget(m_messages);
+    setTabOrder(m_input, m_view);
+    setTabOrder(m_view, m_entry);
+
+    restoreSettings();
 
     // Typing reads the text once it pauses.
     m_pause.setSingleShot(true);
@@ -78,11 +135,34 @@ ReaderWindow::ReaderWindow(QWidget *parent)
     connect(&m_pause, &QTimer::timeout, this, &ReaderWindow::readNow);
     connect(m_input, &QPlainTextEdit::textChanged, this, [this] { m_pause.start(); });
     connect(m_open, &QPushButton::clicked, this, &ReaderWindow::chooseFile);
-    connect(m_pinyin, &QCheckBox::toggled, m_view, &ReaderView::setPinyinShown);
-    connect(m_tones, &QCheckBox::toggled, m_view, &ReaderView::setToneColours);
+    connect(m_pinyin, &QCheckBox::toggled, this, [this](bool on) {
+        m_view->setPinyinShown(on);
+        userSettings().setValue(QStringLiteral("reader/pinyin"), on);
+    });
+    connect(m_tones, &QCheckBox::toggled, this, [this](bool on) {
+        m_view->setToneColours(on);
+        userSettings().setValue(QStringLiteral("reader/toneColours"), on);
+    });
+    connect(m_marks, &QCheckBox::toggled, this, [this](bool on) {
+        m_view->setMarksShown(on);
+        m_legend->setVisible(on);
+        userSettings().setValue(QStringLiteral("reader/marks"), on);
+    });
+    connect(m_level, &QComboBox::currentIndexChanged, this, [this](int level) {
+        m_aboveLabel->setText(QStringLiteral("above HSK %1").arg(level));
+        m_aboveLabel->parentWidget()->setVisible(level > 0);
+        userSettings().setValue(QStringLiteral("reader/level"), level);
+        showMarks();
+    });
     connect(m_view, &ReaderView::wordClicked, this, &ReaderWindow::showWord);
     connect(m_view, &ReaderView::wordMenuRequested, this, &ReaderWindow::wordMenu);
+    connect(m_view, &ReaderView::entryRequested, this, &ReaderWindow::showEntry);
+    connect(m_view, &ReaderView::addRequested, this, &ReaderWindow::addWord);
+    connect(m_view, &ReaderView::speakRequested, this, &ReaderWindow::speakWord);
     connect(&pinyinStyle(), &PinyinStyle::changed, this, [this] { showEntry(m_view->selected()); });
+    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    esc->setObjectName(QStringLiteral("readerCloseShortcut"));
+    connect(esc, &QShortcut::activated, this, &QWidget::close);
 
     // The text of the last run, if any; a damaged or missing file leaves
     // the box empty.
@@ -93,6 +173,55 @@ ReaderWindow::ReaderWindow(QWidget *parent)
     } catch (const DataError &e) {
         m_status->setText(e.message());
     }
+}
+
+void ReaderWindow::buildLegend()
+{
+    m_legend = new QWidget(this);
+    m_legend->setObjectName(QStringLiteral("readerLegend"));
+    auto *row = new QHBoxLayout(m_legend);
+    row->setContentsMargins(0, 0, 0, 0);
+    const struct {
+        WordMark mark;
+        const char *text, *tip;
+    } kinds[] = {
+        {WordMark::Studying, "in your list", "In your study list, not learned yet"},
+        {WordMark::Learned, "learned", "In your study list and learned: remembered for three weeks or more"},
+        {WordMark::AboveLevel, "above HSK", "Not in your list, of an HSK level above yours"},
+        {WordMark::New, "new to you", "Not in your list, and of no HSK level up to yours"},
+    };
+    for (const auto &k : kinds) {
+        auto *item = new QWidget(m_legend);
+        auto *pair = new QHBoxLayout(item);
+        pair->setContentsMargins(0, 0, 8, 0);
+        pair->setSpacing(3);
+        pair->addWidget(new MarkSample(k.mark, item));
+        auto *label = new QLabel(QString::fromUtf8(k.text), item);
+        pair->addWidget(label);
+        item->setToolTip(QString::fromUtf8(k.tip));
+        if (k.mark == WordMark::AboveLevel) {
+            m_aboveLabel = label;
+            item->setVisible(false);
+        }
+        row->addWidget(item);
+    }
+    row->addStretch(1);
+}
+
+void ReaderWindow::restoreSettings()
+{
+    const QSettings settings = userSettings();
+    m_pinyin->setChecked(settings.value(QStringLiteral("reader/pinyin"), true).toBool());
+    m_tones->setChecked(settings.value(QStringLiteral("reader/toneColours"), false).toBool());
+    m_marks->setChecked(settings.value(QStringLiteral("reader/marks"), true).toBool());
+    const int level = settings.value(QStringLiteral("reader/level"), 0).toInt();
+    m_level->setCurrentIndex(level >= 0 && level <= 6 ? level : 0);
+    m_view->setPinyinShown(m_pinyin->isChecked());
+    m_view->setToneColours(m_tones->isChecked());
+    m_view->setMarksShown(m_marks->isChecked());
+    m_legend->setVisible(m_marks->isChecked());
+    m_aboveLabel->setText(QStringLiteral("above HSK %1").arg(m_level->currentIndex()));
+    m_aboveLabel->parentWidget()->setVisible(m_level->currentIndex() > 0);
 }
 
 ReaderWindow::~ReaderWindow() = default;
@@ -130,10 +259,34 @@ void ReaderWindow::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
 }
 
+void ReaderWindow::setStudyList(StudyList *list)
+{
+    if (m_study)
+        disconnect(m_study, nullptr, this, nullptr);
+    m_study = list;
+    if (list)
+        connect(list, &StudyList::changed, this, [this] {
+            if (isVisible()) { // else when it is shown again
+                readStates();
+                showMarks();
+            }
+        });
+    if (isVisible()) { // else when it is shown
+        readStates();
+        showMarks();
+    }
+}
+
+void ReaderWindow::showMessage(const QString &text)
+{
+    m_messages->showMessage(text);
+}
+
 void ReaderWindow::setText(const QString &text)
 {
     m_input->setPlainText(text);
-    readNow();
+    m_source.clear();
+    read(false);
 }
 
 QString ReaderWindow::text() const
@@ -144,12 +297,21 @@ QString ReaderWindow::text() const
 bool ReaderWindow::openFile(const QString &path)
 {
     try {
-        const std::u32string text = decodeText(readTextFile(path));
-        setText(fromCodePoints(text));
-        m_status->setText(QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), m_status->text()));
+        const QString name = QFileInfo(path).fileName();
+        const QString text = fromCodePoints(decodeTextFile(readTextFile(path), path));
+        // One edit of the box: Ctrl+Z brings the text before it back.
+        QTextCursor cursor(m_input->document());
+        cursor.beginEditBlock();
+        cursor.select(QTextCursor::Document);
+        cursor.insertText(text);
+        cursor.endEditBlock();
+        m_source = name;
+        read(false);
+        showMessage(QStringLiteral("%1 opened; Ctrl+Z in the text box brings the previous text back").arg(name));
         return true;
     } catch (const DataError &e) {
         m_status->setText(e.message());
+        showMessage(e.message());
         return false;
     }
 }
@@ -164,16 +326,20 @@ void ReaderWindow::chooseFile()
 
 void ReaderWindow::readNow()
 {
+    read(true);
+}
+
+void ReaderWindow::read(bool keepPlace)
+{
     m_pause.stop();
     const QString text = m_input->toPlainText();
     if (text == m_readText && m_view->reading())
         return;
-    QElapsedTimer clock;
-    clock.start();
     const auto tables = segmentTables();
     if (!tables) {
         m_status->setText(segmentTablesError());
         m_view->setReading(nullptr, nullptr);
+        m_readText.clear();
         return;
     }
     // A new annotator when a table was read again: its words are keyed by
@@ -186,25 +352,100 @@ void ReaderWindow::readNow()
         m_wordSerial = serial;
     }
     auto read = std::make_shared<ReadText>(readText(toCodePoints(text), *m_annotator));
-    const size_t count = size_t(std::count_if(read->words.begin(), read->words.end(), [](int w) { return w >= 0; }));
-    m_view->setReading(std::move(read), m_annotator);
+    m_view->setReading(std::move(read), m_annotator, keepPlace);
     m_readText = text;
-    m_entry->clear();
-    QString status = QStringLiteral("%1 words").arg(count);
+    if (m_view->selected() < 0)
+        m_entry->clear();
+    m_readStatus.clear();
     if (!words)
-        status += QStringLiteral(" — ") + wordTableError() + QStringLiteral("; glosses of single characters only");
+        m_readStatus += QStringLiteral(" — ") + wordTableError() + QStringLiteral("; glosses of single characters only");
     if (const QString rules = readingRulesError(); !rules.isEmpty())
-        status += QStringLiteral(" — ") + rules;
-    m_status->setText(status);
+        m_readStatus += QStringLiteral(" — ") + rules;
+    readStates();
+    showMarks();
+}
+
+void ReaderWindow::readStates()
+{
+    m_states.clear();
+    m_statesError.clear();
+    if (!m_study || !m_view->reading())
+        return;
+    try {
+        m_states = studyStates(m_study->store().items());
+    } catch (const DataError &e) {
+        m_statesError = e.message();
+    }
+}
+
+void ReaderWindow::showMarks()
+{
+    const ReadText *read = m_view->reading();
+    if (!read || !m_annotator)
+        return;
+    TextMarks marks = textMarks(*read, *m_annotator, m_states, m_level->currentIndex());
+    m_view->setMarks(std::move(marks.byWord));
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    QString line = m_source.isEmpty() ? QString() : m_source + QStringLiteral(": ");
+    line += QStringLiteral("%1 words, %2 unknown").arg(english.toString(marks.words), english.toString(marks.unknown));
+    if (m_study && m_statesError.isEmpty())
+        line += QStringLiteral(", %1 in your list").arg(english.toString(marks.inList));
+    line += m_readStatus;
+    if (!m_statesError.isEmpty())
+        line += QStringLiteral(" — ") + m_statesError + QStringLiteral("; marked without the study list");
+    m_status->setText(line);
+}
+
+void ReaderWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The list may have changed while the window was away.
+    readStates();
+    showMarks();
+}
+
+QString ReaderWindow::wordAt(int segment) const
+{
+    const ReadText *read = m_view->reading();
+    if (!read || !m_annotator || segment < 0 || size_t(segment) >= read->words.size() || read->words[size_t(segment)] < 0)
+        return {};
+    return m_annotator->word(read->words[size_t(segment)]).simplified;
+}
+
+void ReaderWindow::addWord(int segment)
+{
+    const QString word = wordAt(segment);
+    if (word.isEmpty())
+        return;
+    if (!m_study)
+        return showMessage(QStringLiteral("%1 cannot be added here: no study list").arg(word));
+    showMessage(m_study->add(word)); // the list's change redraws the marks
+}
+
+void ReaderWindow::speakWord(int segment)
+{
+    const QString word = wordAt(segment);
+    if (word.isEmpty())
+        return;
+    const QString reason = m_speech ? m_speech->unavailableReason() : QStringLiteral("No sound in this window.");
+    if (!reason.isEmpty())
+        return showMessage(reason);
+    try {
+        const QString syllables = m_annotator->word(m_view->reading()->words[size_t(segment)]).annotation.pinyin;
+        m_speech->play(synthesizePinyin(syllables));
+        showMessage(QStringLiteral("Speaking %1 %2").arg(word, shownPinyin(syllables)));
+    } catch (const DataError &e) {
+        showMessage(e.message());
+    }
 }
 
 void ReaderWindow::showWord(int segment)
 {
-    const ReadText *read = m_view->reading();
-    if (!read || segment < 0 || read->words[size_t(segment)] < 0)
+    const QString word = wordAt(segment);
+    if (word.isEmpty())
         return;
     showEntry(segment);
-    emit showTextRequested(m_annotator->word(read->words[size_t(segment)]).simplified);
+    emit showTextRequested(word);
 }
 
 void ReaderWindow::showEntry(int segment)
@@ -242,16 +483,38 @@ void ReaderWindow::showEntry(int segment)
 
 void ReaderWindow::wordMenu(int segment, const QPoint &globalPos)
 {
-    const ReadText *read = m_view->reading();
-    if (!read || read->words[size_t(segment)] < 0)
+    const QString word = wordAt(segment);
+    if (word.isEmpty())
         return;
-    const QString word = m_annotator->word(read->words[size_t(segment)]).simplified;
+    showEntry(segment); // the panel follows the word the menu is for
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("readerWordMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction *card = menu->addAction(QStringLiteral("Show on the card"), this, [this, segment] { showWord(segment); });
+    menu->setToolTipsVisible(true);
+    QAction *card = menu->addAction(QStringLiteral("Show %1 on the card").arg(word), this,
+                                    [this, word] { emit cardRequested(word); });
     card->setObjectName(QStringLiteral("actReaderShowCard"));
-    QAction *study = menu->addAction(QStringLiteral("Add to study"), this, [this, word] { emit addToStudyRequested(word); });
-    study->setObjectName(QStringLiteral("actReaderAddToStudy"));
+    // Only what can be done: a word in the list or one the dictionary
+    // lacks says so instead of offering an Add that would be refused.
+    if (m_study) {
+        if (const auto found = m_states.constFind(word); found != m_states.constEnd()) {
+            QAction *in = menu->addAction(
+                QStringLiteral("%1 is in your study list (%2)").arg(word, QLatin1String(studyStateName(*found))));
+            in->setObjectName(QStringLiteral("actReaderInList"));
+            in->setEnabled(false);
+        } else if (m_study->lexicon()(word)) {
+            QAction *add = menu->addAction(QStringLiteral("Add %1 to study").arg(word), this,
+                                           [this, segment] { addWord(segment); });
+            add->setObjectName(QStringLiteral("actReaderAddToStudy"));
+        } else {
+            QAction *no = menu->addAction(QStringLiteral("%1 cannot be studied: not in the dictionary").arg(word));
+            no->setObjectName(QStringLiteral("actReaderNotInDictionary"));
+            no->setEnabled(false);
+        }
+    }
+    if (m_speech && m_speech->unavailableReason().isEmpty()) {
+        QAction *speak = menu->addAction(QStringLiteral("Speak %1").arg(word), this, [this, segment] { speakWord(segment); });
+        speak->setObjectName(QStringLiteral("actReaderSpeak"));
+    }
     menu->popup(globalPos);
 }

@@ -1,9 +1,14 @@
 // The reader: paste, type or open a Chinese text and read it word by word,
-// each word with its pinyin above it; hovering shows a word's gloss,
-// clicking shows its card in the main window (showTextRequested) and its
-// full entry here. The text is kept for the next time the window opens,
-// in this run and the next (reader.txt beside the settings file).
+// each word with its pinyin above it and a quiet mark of what the learner
+// knows of it (in the study list, learned, above the chosen HSK level, new);
+// hovering shows a word's gloss, clicking shows its card in the main window
+// (showTextRequested) and its full entry here. The text is kept for the
+// next time the window opens, in this run and the next (reader.txt beside
+// the settings file), and so are its settings. Its messages go to its own
+// status line.
 #pragma once
+
+#include "studystate.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -12,11 +17,15 @@
 
 class Annotator;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QStatusBar;
 class QTextBrowser;
 class ReaderView;
+class SpeechPlayer;
+class StudyList;
 
 class ReaderWindow : public QWidget {
     Q_OBJECT
@@ -24,11 +33,19 @@ public:
     explicit ReaderWindow(QWidget *parent = nullptr);
     ~ReaderWindow() override;
 
+    // The study list the marks are read from and words are added to (the
+    // main window's); read when a text is read, when the window is shown
+    // and when the list changes, never word by word. None: no marks of it.
+    void setStudyList(StudyList *list);
+    // The player that speaks a word (S, the menu); none: nothing is spoken.
+    void setSpeechPlayer(SpeechPlayer *player) { m_speech = player; }
+
     // Puts a text into the box and reads it at once.
     void setText(const QString &text);
     QString text() const;
-    // Reads a text file into the box; false, with the reason in the
-    // status line, when it cannot be read.
+    // Reads a text file into the box, as an edit that Ctrl+Z in the box
+    // takes back; false, with the reason in the status line, when it
+    // cannot be read or does not look like text.
     bool openFile(const QString &path);
     // Reads the box now rather than after the pause that typing waits for.
     void readNow();
@@ -36,15 +53,19 @@ public:
     QString saveText() const;
     // Where the text is kept between runs.
     static QString savedTextPath();
+    // Says something on the window's own status line.
+    void showMessage(const QString &text);
 
     ReaderView *view() const { return m_view; }
 
 signals:
-    // A word (simplified) for the main window's card.
+    // A word (simplified) for the main window's card: as the reader is
+    // used (a click), and asked for from the menu, the main window raised.
     void showTextRequested(const QString &text);
-    void addToStudyRequested(const QString &text);
+    void cardRequested(const QString &text);
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
@@ -52,15 +73,33 @@ private:
     void showWord(int segment);
     void wordMenu(int segment, const QPoint &globalPos);
     void showEntry(int segment);
+    void addWord(int segment);
+    void speakWord(int segment);
+    QString wordAt(int segment) const;
+    void read(bool keepPlace);
+    void readStates();
+    void showMarks();
+    void buildLegend();
+    void restoreSettings();
 
     QPlainTextEdit *m_input;
     ReaderView *m_view;
     QTextBrowser *m_entry;
     QLabel *m_status;
-    QCheckBox *m_pinyin, *m_tones;
+    QStatusBar *m_messages;
+    QCheckBox *m_pinyin, *m_tones, *m_marks;
+    QComboBox *m_level;
+    QWidget *m_legend;
+    QLabel *m_aboveLabel = nullptr;
     QPushButton *m_open;
     QTimer m_pause;
     std::shared_ptr<Annotator> m_annotator;
     std::uint64_t m_wordSerial = 0;
     QString m_readText; // the text the view shows
+    QString m_readStatus; // what the header says of it besides the counts
+    QString m_source;     // the file it came from, if any
+    StudyList *m_study = nullptr;
+    StudyStates m_states;
+    QString m_statesError;
+    SpeechPlayer *m_speech = nullptr;
 };
