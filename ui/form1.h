@@ -157,9 +157,8 @@ public:
     StudyList &studyList(); // made on first use; opens nothing
     StudyWindow *studyWindow() const { return m_studyWindow; }
     QPushButton *btStudy = nullptr, *btAddToStudy = nullptr;
-    // Where a window of its own goes: beside this one where the screen has
-    // room, else over the memo.
-    QPoint besideWindow(const QSize &size) const;
+    // The radical chart's first place: beside the card, on the screen.
+    void placeRadicalChart();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
