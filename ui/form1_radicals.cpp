@@ -12,7 +12,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTimer>
 #include <cstdlib>
 
 void TForm1::buildRadicalControls(QWidget *card)
@@ -31,14 +30,14 @@ void TForm1::buildRadicalControls(QWidget *card)
     lbRadical->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 }
 
-// The table is read a moment after the first character is shown, so that
-// the start-up does not wait for it (the window wants both cores until its
-// first frame); a character change then only looks the character up.
+// The table is read a moment after the window's first frame, so that the
+// start-up does not wait for it (the window wants both cores until then); a
+// character change then only looks the character up.
 void TForm1::showRadicalOnCard(const QString &glyph)
 {
     if (!m_radicalsAsked) {
         m_radicalsAsked = true;
-        QTimer::singleShot(100, this, [this] {
+        afterFirstFrame(100, [this] {
             if (!m_radicals)
                 takeRadicalTable();
         });
