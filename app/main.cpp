@@ -8,6 +8,7 @@
 #include "form1.h"
 #include "preload.h"
 #include "splash.h"
+#include "startmarks.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -26,6 +27,27 @@ static QIcon windowIcon()
     return icon;
 }
 
+// Marks the first painting of the window, its end, and the event loop's
+// first idle moment (see startmarks).
+static void watchFirstFrame(QWidget *form)
+{
+    struct FirstPaint : QObject {
+        bool painted = false;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint && !painted) {
+                painted = true;
+                startmarks::mark("window painting");
+                // Once the whole window is painted and handed to the screen.
+                QTimer::singleShot(0, [] { startmarks::mark("window painted"); });
+            }
+            return false;
+        }
+    };
+    form->installEventFilter(new FirstPaint);
+    QTimer::singleShot(0, form, [] { startmarks::mark("event loop idle"); });
+}
+
 static void centre(QWidget *w)
 {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -34,6 +56,7 @@ static void centre(QWidget *w)
 
 int main(int argc, char *argv[])
 {
+    startmarks::mark("main");
     QCoreApplication::setApplicationName(QStringLiteral("tavrel"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TAVREL_VERSION));
     QStringList arguments;
@@ -63,7 +86,9 @@ int main(int argc, char *argv[])
     // beside the program only, the window reads them itself.)
     useDataFolderOption(arguments);
     preload::start();
+    startmarks::mark("loads started");
     QApplication app(argc, argv);
+    startmarks::mark("toolkit up");
     {
         // What the toolkit left of the arguments must still make sense.
         QTextStream out(stdout), err(stderr);
@@ -75,6 +100,7 @@ int main(int argc, char *argv[])
     }
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tavrel.Tavrel"));
     installFontSubstitutes();
+    startmarks::mark("arguments read");
 
     // The splash is for a load that would keep the window waiting (see
     // TForm1); with the data read on the other core meanwhile, the window
@@ -95,8 +121,11 @@ int main(int argc, char *argv[])
     splash.reset();
 
     form.show();
+    startmarks::mark("window shown");
+    if (startmarks::enabled())
+        watchFirstFrame(&form);
     // Read from the resources a moment after the window is up: its eight
     // sizes, and the image plugins they bring in, cost several milliseconds.
-    QTimer::singleShot(250, &form, [] { QApplication::setWindowIcon(windowIcon()); });
+    form.afterFirstFrame(250, [] { QApplication::setWindowIcon(windowIcon()); });
     return app.exec();
 }

@@ -281,8 +281,8 @@ int main(int argc, char *argv[])
     table.add(row("minimal Qt window: drawn", baseDrawn, 1000));
     table.add(row("minimal Qt window: drawn and answering", baseAnswered, 1000));
     table.add(row("Tavrel window: drawn", progDrawn, 150));
-    table.add(row("Tavrel window: drawn and answering", progAnswered, std::min(150.0, 2.5 * base)));
-    std::printf("  ratio to the minimal window: %.2f (target <= 2.5)\n", median(progAnswered) / base);
+    table.add(row("Tavrel window: drawn and answering", progAnswered, std::min(150.0, 2.2 * base)));
+    std::printf("  ratio to the minimal window: %.2f (target <= 2.2)\n", median(progAnswered) / base);
     if (!db.empty()) {
         table.add(row("database load, fresh process", db, 8));
         table.add(row("dictionary load, fresh process", dict, 20));

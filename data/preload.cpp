@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "paths.h"
+#include "startmarks.h"
 #include "tables.h"
 #include "wline.h"
 
@@ -60,6 +61,7 @@ void start()
             ByteFile file;
             file.open(data);
             commitGbDatabase(readGbDatabase(file, sort, true));
+            startmarks::mark("preload: database in place");
         } catch (...) {
             databaseIn->set_value(false);
             throw;
@@ -79,7 +81,9 @@ void start()
         std::vector<QByteArray> texts;
         try {
             CedictLines lines = readCedictLines(gb, ucs);
+            startmarks::mark("preload: dictionary lines read");
             texts = cedictDumpTexts(*lines.load.entries);
+            startmarks::mark("preload: dump texts made");
             if (!databaseDone.get())
                 throw DataError(QStringLiteral("%1 was not loaded: the character database did not load").arg(gb));
             CedictLoad load = fileCedictLines(std::move(lines));
@@ -89,6 +93,7 @@ void start()
             out.load.lastGlyph = load.lastGlyph;
             out.dumpPath = dumpPath;
             commitCedict(std::move(load));
+            startmarks::mark("preload: dictionary in place");
             dictionary->set_value(std::move(out));
         } catch (...) {
             // A failed load is told by the window when it takes it; there is

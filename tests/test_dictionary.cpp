@@ -387,7 +387,9 @@ void TestDictionary::startUpWithEarlyRead()
         if (early)
             preload::start();
         m_form = std::make_unique<TForm1>();
-        // The dump is written behind the window and said once done.
+        // The dump is written behind the window, once it is drawn, and
+        // said once done.
+        m_form->show();
         for (int waited = 0; early && preload::dumpPending() && waited < 5000; waited += 10)
             QTest::qWait(10);
         QFile dump(m_dir->path(paths::cedictDump));

@@ -1,8 +1,9 @@
 // Finding a character by its radical and residual strokes: the radical
 // table's reader on small files, the real table's radicals and spellings,
 // bad input, every radical in every spelling, the radical on the card, the
-// chart driven with the mouse and keys, the command line's radical mode, and
+// chart driven with the mouse and keys, where it opens and how it grows, the command line's radical mode, and
 // a damaged table.
+#include "cardpanel.h"
 #include "cardtext.h"
 #include "cli_commands.h"
 #include "errors.h"
@@ -18,6 +19,7 @@
 #include "tables.h"
 
 #include <QJsonObject>
+#include <QScrollArea>
 #include <QtTest>
 #include <algorithm>
 #include <memory>
@@ -77,6 +79,7 @@ private slots:
     void badInput();
     void everyRadicalEverySpelling();
     void chartChoose();
+    void chartPlaceAndGrowth();
     void commandLineMode();
     void damagedTable();
 
@@ -427,6 +430,50 @@ void TestRadicals::chartChoose()
     QTest::keyClick(chart, Qt::Key_Escape);
     QVERIFY(!chart->isVisible());
     QCOMPARE(m_messages, QStringList());
+}
+
+// The chart opens on the screen, its Close button too, beside the card
+// where there is room; enlarged, its grid takes more columns and shows more
+// radicals, up to all of them, the rest of the room going to the characters.
+void TestRadicals::chartPlaceAndGrowth()
+{
+    m_form->findChild<QPushButton *>(QStringLiteral("btRadicals"))->click();
+    auto *chart = m_form->findChild<RadicalChart *>(QStringLiteral("radicalChart"));
+    QVERIFY(chart && QTest::qWaitForWindowExposed(chart));
+    const QRect screen = m_form->screen()->availableGeometry();
+    QVERIFY2(screen.contains(chart->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(chart->x()).arg(chart->y()).arg(chart->width()).arg(chart->height())));
+    auto *close = chart->findChild<QPushButton *>(QStringLiteral("btCloseRadicals"));
+    QVERIFY(screen.contains(QRect(close->mapToGlobal(QPoint(0, 0)), close->size())));
+    const QRect card(m_form->cardPanel->mapToGlobal(QPoint(0, 0)), m_form->cardPanel->size());
+    if (screen.right() - card.right() >= chart->minimumSizeHint().width() + 8)
+        QVERIFY(!chart->frameGeometry().intersects(card));
+
+    auto *grid = chart->grid();
+    auto *area = chart->findChild<QScrollArea *>(QStringLiteral("radicalGridArea"));
+    auto *characters = chart->findChild<QScrollArea *>(QStringLiteral("radicalCharacterArea"));
+    QVERIFY(area && characters);
+    auto tilesInView = [&] {
+        int n = 0;
+        for (int r = 1; r <= kRadicalCount; ++r)
+            n += area->viewport()->rect().contains(QRect(grid->mapTo(area->viewport(), grid->tileRect(r).topLeft()), grid->tileRect(r).size()));
+        return n;
+    };
+    chart->resize(chart->minimumSizeHint());
+    QTest::qWait(20);
+    const int narrowColumns = grid->columns(), narrowInView = tilesInView();
+    QCOMPARE(narrowColumns, RadicalGrid::kLeastColumns);
+    QVERIFY(narrowInView > 0 && narrowInView < kRadicalCount);
+    chart->resize(1000, 800);
+    QTest::qWait(20);
+    QVERIFY2(grid->columns() > narrowColumns, qPrintable(QString::number(grid->columns())));
+    QVERIFY2(tilesInView() > narrowInView, qPrintable(QString::number(tilesInView())));
+    chart->resize(1400, 1100);
+    QTest::qWait(20);
+    QCOMPARE(tilesInView(), kRadicalCount);
+    QVERIFY(characters->height() > area->height() / 2);
+    // Every tile is still where a click finds it.
+    QCOMPARE(grid->radicalAt(grid->tileRect(214).center()), 214);
+    chart->close();
 }
 
 // The window lists what the terminal lists, and a line chosen shows its card.

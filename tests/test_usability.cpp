@@ -40,6 +40,8 @@ private slots:
     void statusFollowsShow();
     void fitOnScreen_data();
     void fitOnScreen();
+    void placeBeside_data();
+    void placeBeside();
     void windowPlaces_data();
     void windowPlaces();
     void copyMemoLines();
@@ -322,6 +324,36 @@ void TestUsability::fitOnScreen()
     QFETCH(QSize, least);
     QFETCH(QRect, fitted);
     QCOMPARE(fittedOnScreen(window, QRect(0, 32, 1024, 736), least), fitted);
+}
+
+// The radical chart's place beside the card: a frame of 626x650 wanted,
+// 380x420 at least, the card 470x540.
+void TestUsability::placeBeside_data()
+{
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QRect>("card");
+    QTest::addColumn<QRect>("placed");
+    const QRect small(0, 28, 1366, 740), square(0, 0, 1024, 768), large(0, 0, 1920, 1080);
+    QTest::newRow("1366x768, window in the middle") << small << QRect(127, 197, 470, 540) << QRect(605, 118, 626, 650);
+    QTest::newRow("1366x768, window at the top left") << small << QRect(4, 60, 470, 540) << QRect(482, 60, 626, 650);
+    QTest::newRow("1366x768, card at the right") << small << QRect(890, 60, 470, 540) << QRect(256, 60, 626, 650);
+    QTest::newRow("1024x768, card at the left: narrowed") << square << QRect(4, 60, 470, 540) << QRect(482, 60, 542, 650);
+    QTest::newRow("1024x768, card at the right: narrowed") << square << QRect(550, 30, 470, 540) << QRect(0, 30, 542, 650);
+    QTest::newRow("1920x1080") << large << QRect(300, 200, 470, 540) << QRect(778, 200, 626, 650);
+    QTest::newRow("1920x1080, card at the right edge") << large << QRect(1440, 200, 470, 540) << QRect(806, 200, 626, 650);
+    QTest::newRow("1920x1080, card near the bottom") << large << QRect(300, 700, 470, 540) << QRect(778, 430, 626, 650);
+    QTest::newRow("800x600, no room either side") << QRect(0, 0, 800, 600) << QRect(150, 20, 470, 540) << QRect(420, 0, 380, 600);
+    QTest::newRow("second screen at the right") << QRect(1920, 0, 1366, 768) << QRect(1930, 100, 470, 540) << QRect(2408, 100, 626, 650);
+}
+
+void TestUsability::placeBeside()
+{
+    QFETCH(QRect, screen);
+    QFETCH(QRect, card);
+    QFETCH(QRect, placed);
+    const QRect got = placedBeside(card, screen, QSize(626, 650), QSize(380, 420));
+    QCOMPARE(got, placed);
+    QVERIFY(screen.contains(got));
 }
 
 // The main window, the reader and the study window open where they were

@@ -16,6 +16,7 @@
 #include "paths.h"
 #include "pinyinstyle.h"
 #include "preload.h"
+#include "startmarks.h"
 #include "readerwindow.h"
 #include "studywindow.h"
 #include "tables.h"
@@ -32,6 +33,7 @@
 #include <QSet>
 #include <QTimer>
 #include <chrono>
+#include <utility>
 
 namespace {
 QFile dbErrorFile;
@@ -61,11 +63,15 @@ TForm1::TForm1(QWidget *parent, std::function<void()> whileLoading)
     : QWidget(parent)
     , m_whileLoading(std::move(whileLoading))
 {
+    startmarks::mark("window: building");
     buildControls();
+    startmarks::mark("window: controls built");
     connectHandlers();
     setUpDiscoverability();
+    startmarks::mark("window: handlers connected");
     FormCreate();
     rememberWindowPlace(this, m_settings, QStringLiteral("window/main"));
+    startmarks::mark("window: made");
 }
 
 TformEnlarge *TForm1::enlargeForm()
@@ -153,8 +159,22 @@ static bool isAction(const QObject *watched, const QEvent *event)
     }
 }
 
+void TForm1::afterFirstFrame(int delayMs, std::function<void()> work)
+{
+    if (m_framed)
+        QTimer::singleShot(delayMs, this, std::move(work));
+    else
+        m_afterFrame.emplace_back(delayMs, std::move(work));
+}
+
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
+    if (!m_framed && watched == this && event->type() == QEvent::Paint) {
+        // Its timers start once the frame is painted and handed over.
+        m_framed = true;
+        for (auto &[delay, work] : std::exchange(m_afterFrame, {}))
+            QTimer::singleShot(delay, this, std::move(work));
+    }
     if (watched == edCommand && event->type() == QEvent::MouseButtonPress)
         edCommandClick();
     if (isAction(watched, event) && watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == this)
@@ -257,11 +277,16 @@ void TForm1::FormCreate()
     // The data read on other threads while the window was built is usually
     // in by now; a load that would keep the window waiting longer than a
     // glance has the splash shown meanwhile.
+    startmarks::mark("window: waiting for the loads");
     if (m_whileLoading && !preload::ready(std::chrono::milliseconds(60)))
         m_whileLoading();
-    const QString failure = failureOf([this] {
+    bool databaseIn = false;
+    const QString failure = failureOf([this, &databaseIn] {
         loadDatabase(true);
+        databaseIn = true;
+        startmarks::mark("window: database taken");
         loadCedict();
+        startmarks::mark("window: dictionary taken");
         ShowProps(); // the status line tells the first character's lines
         gridCode = QStringLiteral("B0A0");
         lastGridPage.clear();
@@ -277,9 +302,19 @@ void TForm1::FormCreate()
     preload::discard();
     if (loadedEarly && !failure.isEmpty())
         rebuildLookupIndex(); // over the tables as the failed load left them
+    if (databaseIn && !failure.isEmpty()) {
+        // The card, without the dictionary that failed; the status line
+        // goes on saying what failed.
+        const QString said = StatusMsg->text();
+        const bool alert = StatusMsg->property("alert").toBool();
+        guarded([this] { ShowProps(); });
+        setStatus(said, false, alert);
+    }
     if (!notes.isEmpty())
         showError(notes.join(QStringLiteral("\n\n")));
+    startmarks::mark("window: loads shown");
     restoreLastShown();
+    startmarks::mark("window: last character shown");
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
@@ -333,7 +368,8 @@ void TForm1::loadDatabase(bool encoded)
     if (!inPlace)
         commitGbDatabase(std::move(load));
     englishIndexStale();
-    ShowProps();
+    if (!m_startNotes) // start-up shows the card once, with the dictionary
+        ShowProps();
 }
 
 void TForm1::btInitDataClick()
@@ -382,7 +418,7 @@ void TForm1::loadCedict()
     QString dumpFailure;
     if (!earlyDumpPath.isEmpty() && dumpPath == earlyDumpPath) {
         // After the first frame: until then the window wants both cores.
-        QTimer::singleShot(100, this, [this] {
+        afterFirstFrame(100, [this] {
             preload::allowDump(true);
             collectDump();
         });
@@ -400,7 +436,8 @@ void TForm1::loadCedict()
     if (load.entries)
         commitCedict(std::move(load));
     englishIndexStale();
-    ShowProps(); // the card and memo show the new lines, and Save Memo saves them
+    if (!m_startNotes) // start-up shows the card once, after this
+        ShowProps(); // the card and memo show the new lines, and Save Memo saves them
     setStatus(QStringLiteral("Cedict Read, Done!"), true);
     if (leftOut > 0)
         showMessage(QStringLiteral("%1 holds more lines than the dictionary's %2: the last %3 were left out.")

@@ -40,6 +40,11 @@ public:
     explicit TForm1(QWidget *parent = nullptr, std::function<void()> whileLoading = {});
     ~TForm1() override;
 
+    // Runs `work` `delayMs` after the window's first frame is drawn (at once
+    // later on): what the start-up need not wait for never runs before the
+    // window is on the screen, however long its start took.
+    void afterFirstFrame(int delayMs, std::function<void()> work);
+
     // The enlarged memo, made the first time it is wanted.
     TformEnlarge *enlargeForm();
     // The reader, made the first time it is opened; kept when closed.
@@ -160,9 +165,8 @@ public:
     StudyList &studyList(); // made on first use; opens nothing
     StudyWindow *studyWindow() const { return m_studyWindow; }
     QPushButton *btStudy = nullptr, *btAddToStudy = nullptr;
-    // Where a window of its own goes: beside this one where the screen has
-    // room, else over the memo.
-    QPoint besideWindow(const QSize &size) const;
+    // The radical chart's first place: beside the card, on the screen.
+    void placeRadicalChart();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -260,6 +264,8 @@ private:
     TformEnlarge *m_enlarge = nullptr;
     QStringList *m_startNotes = nullptr; // messages held back during start-up
     std::function<void()> m_whileLoading;
+    bool m_framed = false; // the first frame was drawn
+    std::vector<std::pair<int, std::function<void()>>> m_afterFrame;
     std::vector<SearchHit> m_resultHits; // the chosen-from list's hits in list order, kept apart from the memo lines
     ResultLists m_lists;  // the last searches' lists, for Back
     int m_listOnShow = 0; // the list the memo shows; 0 for dictionary lines

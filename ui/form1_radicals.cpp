@@ -3,14 +3,15 @@
 // moment after the first character.
 #include "form1.h"
 
+#include "cardpanel.h"
 #include "fonts.h"
 #include "memoview.h"
 #include "radicalchart.h"
 #include "radicals.h"
+#include "windowplace.h"
 
+#include <QGuiApplication>
 #include <QScreen>
-#include <QTimer>
-#include <algorithm>
 #include <cstdlib>
 
 void TForm1::buildRadicalControls(QWidget *card)
@@ -29,14 +30,14 @@ void TForm1::buildRadicalControls(QWidget *card)
     lbRadical->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 }
 
-// The table is read a moment after the first character is shown, so that
-// the start-up does not wait for it (the window wants both cores until its
-// first frame); a character change then only looks the character up.
+// The table is read a moment after the window's first frame, so that the
+// start-up does not wait for it (the window wants both cores until then); a
+// character change then only looks the character up.
 void TForm1::showRadicalOnCard(const QString &glyph)
 {
     if (!m_radicalsAsked) {
         m_radicalsAsked = true;
-        QTimer::singleShot(100, this, [this] {
+        afterFirstFrame(100, [this] {
             if (!m_radicals)
                 takeRadicalTable();
         });
@@ -79,29 +80,29 @@ void TForm1::btRadicalsClick()
         }
         radicalChart = new RadicalChart(table, this);
         connect(radicalChart, &RadicalChart::chosen, this, &TForm1::showText);
-        // Where the pad goes, kept on the screen: the chart is tall.
-        const QRect screen = this->screen() ? this->screen()->availableGeometry() : geometry();
-        radicalChart->resize(radicalChart->width(), std::min(radicalChart->height(), screen.height() - 40));
-        const QSize size = radicalChart->frameGeometry().size();
-        QPoint at = besideWindow(size);
-        at.setY(std::clamp(at.y(), screen.top(), std::max(screen.top(), screen.bottom() - size.height())));
-        radicalChart->move(at);
+        placeRadicalChart();
     }
     radicalChart->show();
     radicalChart->raise();
     radicalChart->activateWindow();
 }
 
-// Beside the window where the screen has room, so that the card the chosen
-// character appears on stays in view; else over the memo.
-QPoint TForm1::besideWindow(const QSize &size) const
+// Beside the card the chosen character appears on, on the screen, as large
+// as the room there allows (see placedBeside); later it stays where the user
+// puts it.
+void TForm1::placeRadicalChart()
 {
-    const QRect window = frameGeometry();
-    const QRect screen = this->screen() ? this->screen()->availableGeometry() : window;
-    const int top = std::clamp(window.top(), screen.top(), std::max(screen.top(), screen.bottom() - size.height()));
-    if (window.right() + 8 + size.width() <= screen.right())
-        return {window.right() + 8, top};
-    if (window.left() - 8 - size.width() >= screen.left())
-        return {window.left() - 8 - size.width(), top};
-    return Memo1->mapToGlobal(QPoint(Memo1->width() - size.width(), 0));
+    QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // The chart's frame is known only once it is shown: the main window's
+    // stands in for it.
+    const QRect frame = frameGeometry(), inner = geometry();
+    const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                           frame.bottom() - inner.bottom());
+    const QRect card(cardPanel->mapToGlobal(QPoint(0, 0)), cardPanel->size());
+    const QSize least = radicalChart->minimumSizeHint().expandedTo(radicalChart->minimumSize());
+    const QRect placed = placedBeside(card, screen->availableGeometry(), radicalChart->size().grownBy(margins),
+                                      least.grownBy(margins));
+    radicalChart->setGeometry(placed.marginsRemoved(margins));
 }

@@ -39,12 +39,13 @@ void TForm1::buildStudyControls(QWidget *card, QWidget *topArea)
         add->setObjectName(QStringLiteral("actAddToStudy"));
     });
 
-    // The count is asked for once the window is up, never while it starts,
-    // and then now and again: items fall due as time passes.
+    // The count is asked for once the window is up (the list is not read
+    // while it starts), and then now and again: items fall due as time
+    // passes.
     auto *recount = new QTimer(this);
     recount->setInterval(60 * 1000);
     connect(recount, &QTimer::timeout, this, &TForm1::updateStudyButton);
-    QTimer::singleShot(1500, this, [this, recount] {
+    afterFirstFrame(1500, [this, recount] {
         updateStudyButton();
         recount->start();
     });

@@ -95,7 +95,7 @@ void TForm1::buildSoundAndHistoryControls()
     // The sound device and the engine are looked for once the window is up,
     // not while it starts nor on the first press.
     if (m_speech->unavailableReason().isEmpty())
-        QTimer::singleShot(500, this, [this, showSound] {
+        afterFirstFrame(500, [this, showSound] {
             m_speech->findDevice();
             showSound();
             if (m_speech->unavailableReason().isEmpty())

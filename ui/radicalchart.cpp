@@ -26,7 +26,6 @@
 namespace {
 
 constexpr int kTileWidth = 40, kTileHeight = 46, kGap = 2;
-constexpr int kColumns = 14;
 constexpr int kCell = 34;
 const QColor kGroupColour(170, 40, 40); // the red of the card's title
 
@@ -72,27 +71,56 @@ RadicalGrid::RadicalGrid(std::shared_ptr<const RadicalTable> table, QWidget *par
     std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
         return m_table->forms(a).shownStrokes < m_table->forms(b).shownStrokes;
     });
-    int column = 0, row = 0, strokes = 0;
-    auto place = [&](int radical, int s) {
-        if (column == kColumns)
-            column = 0, ++row;
-        m_cells.push_back({radical, s,
-                           QRect(column * (kTileWidth + kGap), row * (kTileHeight + kGap), kTileWidth, kTileHeight)});
-        ++column;
-    };
+    int strokes = 0;
     for (int n : order) {
         const int s = m_table->forms(n).shownStrokes;
         if (s != strokes)
-            place(0, strokes = s);
-        place(n, s);
+            m_cells.push_back({0, strokes = s, {}});
+        m_cells.push_back({n, s, {}});
     }
-    setFixedSize(sizeHint());
+    setMinimumWidth(widthFor(kLeastColumns));
+    resize(sizeHint());
+    relayout();
+}
+
+int RadicalGrid::widthFor(int columns)
+{
+    return columns * (kTileWidth + kGap) - kGap;
+}
+
+int RadicalGrid::heightFor(int columns) const
+{
+    const int rows = (int(m_cells.size()) + columns - 1) / columns;
+    return rows * (kTileHeight + kGap) - kGap;
 }
 
 QSize RadicalGrid::sizeHint() const
 {
-    const int bottom = m_cells.empty() ? 0 : m_cells.back().rect.bottom() + 1;
-    return {kColumns * (kTileWidth + kGap) - kGap, bottom};
+    return {widthFor(kColumns), heightFor(kColumns)};
+}
+
+// As many columns as the width takes: an enlarged chart shows more of the
+// radicals at once.
+void RadicalGrid::relayout()
+{
+    const int columns = std::max(kLeastColumns, (width() + kGap) / (kTileWidth + kGap));
+    if (columns == m_columns)
+        return;
+    m_columns = columns;
+    int i = 0;
+    for (Cell &c : m_cells) {
+        c.rect = QRect((i % columns) * (kTileWidth + kGap), (i / columns) * (kTileHeight + kGap), kTileWidth, kTileHeight);
+        ++i;
+    }
+    setMinimumHeight(heightFor(columns));
+    update();
+    emit laidOut(heightFor(columns));
+}
+
+void RadicalGrid::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    relayout();
 }
 
 bool RadicalGrid::choosable(int radical) const
@@ -252,7 +280,7 @@ QRect RadicalCharacters::cellRect(const QString &glyph) const
 
 QSize RadicalCharacters::sizeHint() const
 {
-    return {kColumns * (kTileWidth + kGap), 6 * (kCell + kGap)};
+    return {RadicalGrid::widthFor(RadicalGrid::kColumns), 6 * (kCell + kGap)};
 }
 
 void RadicalCharacters::relayout()
@@ -351,15 +379,22 @@ RadicalChart::RadicalChart(std::shared_ptr<const RadicalTable> table, QWidget *p
     auto *gridArea = new QScrollArea(this);
     gridArea->setObjectName(QStringLiteral("radicalGridArea"));
     gridArea->setWidget(m_grid);
+    gridArea->setWidgetResizable(true);
     gridArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     gridArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    gridArea->setFixedWidth(m_grid->width() + 2 * gridArea->frameWidth() +
-                            gridArea->verticalScrollBar()->sizeHint().width());
-    gridArea->setMinimumHeight(5 * (kTileHeight + kGap));
+    const int areaExtra = 2 * gridArea->frameWidth() + gridArea->verticalScrollBar()->sizeHint().width();
+    gridArea->setMinimumWidth(RadicalGrid::widthFor(RadicalGrid::kLeastColumns) + areaExtra);
+    gridArea->setMinimumHeight(3 * (kTileHeight + kGap));
+    // Once every radical is in view, the rest of the room goes to the
+    // characters.
+    auto fitArea = [gridArea](int height) { gridArea->setMaximumHeight(height + 2 * gridArea->frameWidth()); };
+    connect(m_grid, &RadicalGrid::laidOut, gridArea, fitArea);
+    fitArea(m_grid->heightFor(m_grid->columns()));
 
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("radicalTitle"));
     m_title->setFont(pixelFont(QStringLiteral("SimHei"), 15));
+    m_title->setWordWrap(true); // a long one does not widen a narrow chart
     auto *residualLabel = new QLabel(QStringLiteral("Strokes besides it:"), this);
     residualLabel->setObjectName(QStringLiteral("lbResidual"));
     m_residual = new QLineEdit(this);
@@ -376,7 +411,7 @@ RadicalChart::RadicalChart(std::shared_ptr<const RadicalTable> table, QWidget *p
     m_characterArea->setWidget(m_characters);
     m_characterArea->setWidgetResizable(true);
     m_characterArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_characterArea->setMinimumHeight(4 * (kCell + kGap));
+    m_characterArea->setMinimumHeight(2 * (kCell + kGap));
 
     auto *close = new QPushButton(QStringLiteral("Close"), this);
     close->setObjectName(QStringLiteral("btCloseRadicals"));
@@ -396,7 +431,8 @@ RadicalChart::RadicalChart(std::shared_ptr<const RadicalTable> table, QWidget *p
     layout->addLayout(filterRow);
     layout->addWidget(m_characterArea, 2);
     layout->addLayout(buttons);
-    resize(gridArea->width() + 24, 620);
+    const QMargins margins = layout->contentsMargins();
+    resize(RadicalGrid::widthFor(RadicalGrid::kColumns) + areaExtra + margins.left() + margins.right(), 620);
 
     connect(m_grid, &RadicalGrid::radicalChosen, this, [this] { refresh(); });
     connect(m_residual, &QLineEdit::textChanged, this, [this] { refresh(); });

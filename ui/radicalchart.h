@@ -17,11 +17,18 @@ class QScrollArea;
 class RadicalTable;
 
 // Tiles of the radicals, each group of stroke counts led by a tile with
-// the count, flowing in rows.
+// the count, flowing in rows as wide as the grid is.
 class RadicalGrid : public QWidget {
     Q_OBJECT
 public:
     explicit RadicalGrid(std::shared_ptr<const RadicalTable> table, QWidget *parent = nullptr);
+
+    static constexpr int kLeastColumns = 8, kColumns = 14;
+    // The width of so many columns of tiles, and the height of all the
+    // rows they take.
+    static int widthFor(int columns);
+    int heightFor(int columns) const;
+    int columns() const { return m_columns; }
 
     int current() const { return m_current; }
     void setCurrent(int radical);
@@ -32,11 +39,13 @@ public:
 
 signals:
     void radicalChosen(int radical);
+    void laidOut(int height);
 
 protected:
     void paintEvent(QPaintEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
     bool event(QEvent *e) override;
 
 private:
@@ -46,10 +55,12 @@ private:
         QRect rect;
     };
     bool choosable(int radical) const;
+    void relayout();
 
     std::shared_ptr<const RadicalTable> m_table;
     std::vector<Cell> m_cells; // in display order
     int m_current = 0;
+    int m_columns = 0;
 };
 
 // The characters of one radical, each group of residual strokes led by a

@@ -74,6 +74,23 @@ QRect fittedOnScreen(QRect window, const QRect &available, const QSize &least)
     return window;
 }
 
+QRect placedBeside(const QRect &keepInView, const QRect &available, const QSize &want, const QSize &least)
+{
+    constexpr int gap = 8;
+    const int height = std::max(least.height(), std::min(want.height(), available.height()));
+    const int rightRoom = available.right() - keepInView.right() - gap;
+    const int leftRoom = keepInView.left() - gap - available.left();
+    const bool right = rightRoom >= want.width() || (leftRoom < want.width() && rightRoom >= leftRoom);
+    const int room = right ? rightRoom : leftRoom;
+    // Where there is not room for the least width it goes to the screen's
+    // edge on that side, over as little of `keepInView` as it can.
+    const int width = std::max(least.width(), std::min({want.width(), room, available.width()}));
+    const int left = room >= width ? (right ? keepInView.right() + 1 + gap : keepInView.left() - gap - width)
+                                   : (right ? std::max(available.left(), available.right() + 1 - width) : available.left());
+    const int top = std::clamp(keepInView.top(), available.top(), std::max(available.top(), available.bottom() + 1 - height));
+    return {left, top, width, height};
+}
+
 bool rememberWindowPlace(QWidget *window, QSettings *settings, const QString &key)
 {
     auto *keeper = new PlaceKeeper(window, settings, key);
