@@ -6,22 +6,22 @@
 #include <QVarLengthArray>
 #include <algorithm>
 
-StudyState studyState(const StudyItem &item, std::int64_t now)
+DueState dueState(const StudyItem &item, std::int64_t now)
 {
     if (item.isNew())
-        return StudyState::New;
+        return DueState::New;
     if (item.returnsSameDay())
-        return StudyState::Learning;
-    return item.isDue(now) ? StudyState::Due : StudyState::NotDue;
+        return DueState::Learning;
+    return item.isDue(now) ? DueState::Due : DueState::NotDue;
 }
 
-QString studyStateName(StudyState state)
+QString dueStateName(DueState state)
 {
     switch (state) {
-    case StudyState::New: return QStringLiteral("new");
-    case StudyState::Learning: return QStringLiteral("learning");
-    case StudyState::Due: return QStringLiteral("due");
-    case StudyState::NotDue: return QStringLiteral("not due");
+    case DueState::New: return QStringLiteral("new");
+    case DueState::Learning: return QStringLiteral("learning");
+    case DueState::Due: return QStringLiteral("due");
+    case DueState::NotDue: return QStringLiteral("not due");
     }
     return {};
 }
@@ -74,7 +74,7 @@ std::vector<int> filterStudyItems(const std::vector<StudyItem> &items, const Stu
     rows.reserve(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
         const StudyItem &it = items[i];
-        if (filter.state && studyState(it, now) != *filter.state)
+        if (filter.state && dueState(it, now) != *filter.state)
             continue;
         if (filter.hsk && it.hsk != *filter.hsk)
             continue;

@@ -12,22 +12,22 @@
 #include <vector>
 
 // Where an item stands at a time. Each item is in exactly one.
-enum class StudyState {
+enum class DueState {
     New,      // never graded
     Learning, // graded Again (or Hard at first sight), asked again today
     Due,      // graded, due now
     NotDue,   // graded, due later
 };
-StudyState studyState(const StudyItem &item, std::int64_t now);
+DueState dueState(const StudyItem &item, std::int64_t now);
 // "new", "learning", "due", "not due".
-QString studyStateName(StudyState state);
+QString dueStateName(DueState state);
 
 struct StudyFilter {
     // Part of the hanzi, of the English, or of the pinyin: with tone
     // numbers or marks or without tones, syllables apart or together
     // ("xue", "xuexi", "xué xí", "xue2xi2"); case is ignored.
     QString text;
-    std::optional<StudyState> state;
+    std::optional<DueState> state;
     std::optional<int> hsk; // 1..6, or 0: in no HSK list
 
     bool isEmpty() const { return text.trimmed().isEmpty() && !state && !hsk; }

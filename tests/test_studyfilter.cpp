@@ -63,12 +63,12 @@ void TestStudyFilter::initTestCase()
     store.grade(QStringLiteral("行"), fsrs::Grade::Again, kNow - 60);
     m_items = store.items();
     QCOMPARE(textsOf(m_items, {0, 1, 2, 3, 4}), (QStringList{"银行", "行", "学习", "学", "绿"}));
-    const StudyState states[] = {StudyState::Due, StudyState::Learning, StudyState::NotDue, StudyState::New,
-                                 StudyState::New};
+    const DueState states[] = {DueState::Due, DueState::Learning, DueState::NotDue, DueState::New,
+                                 DueState::New};
     for (int i = 0; i < 5; ++i)
-        QCOMPARE(studyState(m_items[size_t(i)], kNow), states[i]);
+        QCOMPARE(dueState(m_items[size_t(i)], kNow), states[i]);
     // Due in ten minutes, still learning, not due.
-    QCOMPARE(studyState(m_items[1], kNow + kAgainDelay), StudyState::Learning);
+    QCOMPARE(dueState(m_items[1], kNow + kAgainDelay), DueState::Learning);
 }
 
 void TestStudyFilter::filters_data()
@@ -92,16 +92,16 @@ void TestStudyFilter::filters_data()
     QTest::newRow("English, case ignored") << "BANK" << -1 << -1 << QStringList{"银行"};
     QTest::newRow("English in two items") << "to learn" << -1 << -1 << QStringList{"学习", "学"};
     QTest::newRow("no match") << "zzz" << -1 << -1 << QStringList{};
-    QTest::newRow("new") << "" << int(StudyState::New) << -1 << QStringList{"学", "绿"};
-    QTest::newRow("learning") << "" << int(StudyState::Learning) << -1 << QStringList{"行"};
-    QTest::newRow("due") << "" << int(StudyState::Due) << -1 << QStringList{"银行"};
-    QTest::newRow("not due") << "" << int(StudyState::NotDue) << -1 << QStringList{"学习"};
+    QTest::newRow("new") << "" << int(DueState::New) << -1 << QStringList{"学", "绿"};
+    QTest::newRow("learning") << "" << int(DueState::Learning) << -1 << QStringList{"行"};
+    QTest::newRow("due") << "" << int(DueState::Due) << -1 << QStringList{"银行"};
+    QTest::newRow("not due") << "" << int(DueState::NotDue) << -1 << QStringList{"学习"};
     QTest::newRow("HSK 3") << "" << -1 << 3 << QStringList{"银行", "绿"};
     QTest::newRow("HSK 6: none") << "" << -1 << 6 << QStringList{};
     QTest::newRow("in no HSK list") << "" << -1 << 0 << QStringList{"行"};
-    QTest::newRow("text and state") << "xue" << int(StudyState::New) << -1 << QStringList{"学"};
-    QTest::newRow("state and level") << "" << int(StudyState::NotDue) << 1 << QStringList{"学习"};
-    QTest::newRow("all three, none left") << "study" << int(StudyState::Due) << 1 << QStringList{};
+    QTest::newRow("text and state") << "xue" << int(DueState::New) << -1 << QStringList{"学"};
+    QTest::newRow("state and level") << "" << int(DueState::NotDue) << 1 << QStringList{"学习"};
+    QTest::newRow("all three, none left") << "study" << int(DueState::Due) << 1 << QStringList{};
 }
 
 void TestStudyFilter::filters()
@@ -113,7 +113,7 @@ void TestStudyFilter::filters()
     StudyFilter f;
     f.text = text;
     if (state >= 0)
-        f.state = StudyState(state);
+        f.state = DueState(state);
     if (hsk >= 0)
         f.hsk = hsk;
     QCOMPARE(f.isEmpty(), text.trimmed().isEmpty() && state < 0 && hsk < 0);

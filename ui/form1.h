@@ -165,8 +165,9 @@ public:
     StudyList &studyList(); // made on first use; opens nothing
     StudyWindow *studyWindow() const { return m_studyWindow; }
     QPushButton *btStudy = nullptr, *btAddToStudy = nullptr;
-    // The radical chart's first place: beside the card, on the screen.
-    void placeRadicalChart();
+    // A window's first place (the radical chart's, the writing quiz's):
+    // beside the card, on the screen.
+    void placeBesideCard(QWidget *window);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

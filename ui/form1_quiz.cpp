@@ -10,7 +10,7 @@ void TForm1::openWritingQuiz(const QString &glyph)
         writingQuiz = new StrokeQuiz(strokeData(), this);
         writingQuiz->setWindowFlag(Qt::Window);
         writingQuiz->resize(360, 460);
-        writingQuiz->move(besideWindow(writingQuiz->frameGeometry().size()));
+        placeBesideCard(writingQuiz);
         // Written from the card, not from a review: the grade is the
         // learner's own answer, and the window goes.
         connect(writingQuiz, &StrokeQuiz::graded, writingQuiz, &QWidget::close);

@@ -80,7 +80,7 @@ void TForm1::btRadicalsClick()
         }
         radicalChart = new RadicalChart(table, this);
         connect(radicalChart, &RadicalChart::chosen, this, &TForm1::showText);
-        placeRadicalChart();
+        placeBesideCard(radicalChart);
     }
     radicalChart->show();
     radicalChart->raise();
@@ -90,19 +90,19 @@ void TForm1::btRadicalsClick()
 // Beside the card the chosen character appears on, on the screen, as large
 // as the room there allows (see placedBeside); later it stays where the user
 // puts it.
-void TForm1::placeRadicalChart()
+void TForm1::placeBesideCard(QWidget *window)
 {
     QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    // The chart's frame is known only once it is shown: the main window's
+    // A window's frame is known only once it is shown: the main window's
     // stands in for it.
     const QRect frame = frameGeometry(), inner = geometry();
     const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
                            frame.bottom() - inner.bottom());
     const QRect card(cardPanel->mapToGlobal(QPoint(0, 0)), cardPanel->size());
-    const QSize least = radicalChart->minimumSizeHint().expandedTo(radicalChart->minimumSize());
-    const QRect placed = placedBeside(card, screen->availableGeometry(), radicalChart->size().grownBy(margins),
+    const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
+    const QRect placed = placedBeside(card, screen->availableGeometry(), window->size().grownBy(margins),
                                       least.grownBy(margins));
-    radicalChart->setGeometry(placed.marginsRemoved(margins));
+    window->setGeometry(placed.marginsRemoved(margins));
 }

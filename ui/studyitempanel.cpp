@@ -148,11 +148,11 @@ void StudyItemPanel::render()
 
     const fsrs::Card &c = it.card;
     const bool fresh = it.isNew();
-    switch (studyState(it, m_now)) {
-    case StudyState::New: m_state->setText(QStringLiteral("new, not reviewed yet")); break;
-    case StudyState::Learning: m_state->setText(QStringLiteral("learning: asked again today")); break;
-    case StudyState::Due: m_state->setText(QStringLiteral("due")); break;
-    case StudyState::NotDue: m_state->setText(QStringLiteral("not due")); break;
+    switch (dueState(it, m_now)) {
+    case DueState::New: m_state->setText(QStringLiteral("new, not reviewed yet")); break;
+    case DueState::Learning: m_state->setText(QStringLiteral("learning: asked again today")); break;
+    case DueState::Due: m_state->setText(QStringLiteral("due")); break;
+    case DueState::NotDue: m_state->setText(QStringLiteral("not due")); break;
     }
     const QString none = QStringLiteral("–");
     m_due->setText(fresh ? none : studyLocalTime(c.due) + (c.due <= m_now ? QStringLiteral(" (now)") : QString()));

@@ -190,8 +190,8 @@ StudyListView::StudyListView(StudyList &list, QWidget *parent)
     m_filterState->setObjectName(QStringLiteral("studyFilterState"));
     m_filterState->setToolTip(QStringLiteral("Show the items in one state only"));
     m_filterState->addItem(QStringLiteral("Any state"), -1);
-    for (StudyState s : {StudyState::New, StudyState::Learning, StudyState::Due, StudyState::NotDue}) {
-        QString name = studyStateName(s);
+    for (DueState s : {DueState::New, DueState::Learning, DueState::Due, DueState::NotDue}) {
+        QString name = dueStateName(s);
         name[0] = name[0].toUpper();
         m_filterState->addItem(name, int(s));
     }
@@ -289,7 +289,7 @@ void StudyListView::applyFilter()
     StudyFilter f;
     f.text = m_filterText->text();
     if (const int s = m_filterState->currentData().toInt(); s >= 0)
-        f.state = StudyState(s);
+        f.state = DueState(s);
     if (const int h = m_filterHsk->currentData().toInt(); h >= 0)
         f.hsk = h;
     m_model->setFilter(f);
