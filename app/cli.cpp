@@ -48,6 +48,12 @@ struct Parser {
                                            "TEXT<TAB>PINYIN<TAB>ENGLISH, or with --json one JSON array of "
                                            "{text, start, pinyin, english}."),
                             QStringLiteral("FILE")};
+    QCommandLineOption ocr{QStringLiteral("ocr"),
+                           QStringLiteral("Reads the Chinese text in the picture IMAGE (PNG, JPEG, BMP ..., judged by "
+                                          "its content): one line of text a line, or with --json one JSON object "
+                                          "{lines: [{text, box: [x, y, w, h], confidence: 0-100, chars: [{text, box, "
+                                          "confidence}]}]}. Needs the package tesseract-ocr-chi-sim."),
+                           QStringLiteral("IMAGE")};
     QCommandLineOption wav{QStringLiteral("wav"), QStringLiteral("With --speak: the 16-bit PCM WAV file to write."),
                            QStringLiteral("FILE")};
     QCommandLineOption study{
@@ -93,7 +99,7 @@ struct Parser {
             "in the terminal, with exit code 0 when something was found, 1 when nothing\n"
             "was, 2 on bad arguments or data."));
         p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        p.addOptions({help, version, lookup, json, search, recognize, speak, read, wav, study, at, toneMarks, dataDir});
+        p.addOptions({help, version, lookup, json, search, recognize, speak, read, ocr, wav, study, at, toneMarks, dataDir});
         p.addPositionalArgument(QStringLiteral("TEXT"),
                                 QStringLiteral("Looked up as --lookup TEXT does (tavrel 学); with --search, the "
                                                "text to search for; with --study, its texts, grade or file."),
@@ -104,7 +110,7 @@ struct Parser {
     // window as well).
     std::vector<const QCommandLineOption *> terminalOptions() const
     {
-        return {&help, &version, &lookup, &json, &search, &recognize, &speak, &read, &wav, &study, &at, &toneMarks};
+        return {&help, &version, &lookup, &json, &search, &recognize, &speak, &read, &ocr, &wav, &study, &at, &toneMarks};
     }
 };
 
@@ -171,10 +177,11 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     }
     int commands = 0;
     for (const QCommandLineOption *o :
-         {&parser.lookup, &parser.search, &parser.recognize, &parser.speak, &parser.read, &parser.study})
+         {&parser.lookup, &parser.search, &parser.recognize, &parser.speak, &parser.read, &parser.ocr, &parser.study})
         commands += p.isSet(*o) ? 1 : 0;
     if (commands > 1)
-        return bad(err, QStringLiteral("give one of --lookup, --search, --recognize, --speak, --read and --study at a time."));
+        return bad(err, QStringLiteral("give one of --lookup, --search, --recognize, --speak, --read, --ocr and --study "
+                                        "at a time."));
     const QStringList rest = p.positionalArguments();
     const bool json = p.isSet(parser.json);
     const bool marks = p.isSet(parser.toneMarks);
@@ -199,8 +206,8 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     const bool lookup = p.isSet(parser.lookup) || !rest.isEmpty();
     if (!rest.isEmpty() && commands > 0)
         return bad(err, QStringLiteral("unexpected argument '%1'.").arg(shortened(rest[0])));
-    if (json && !lookup && !p.isSet(parser.recognize) && !p.isSet(parser.read))
-        return bad(err, QStringLiteral("--json goes with --lookup, --search, --recognize, --read or --study list."));
+    if (json && !lookup && !p.isSet(parser.recognize) && !p.isSet(parser.read) && !p.isSet(parser.ocr))
+        return bad(err, QStringLiteral("--json goes with --lookup, --search, --recognize, --read, --ocr or --study list."));
     if (marks && !lookup)
         return bad(err, QStringLiteral("--tone-marks goes with --lookup or --search."));
     if (p.isSet(parser.wav) && !p.isSet(parser.speak))
@@ -209,6 +216,8 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
         return cliLookup(p.isSet(parser.lookup) ? p.value(parser.lookup) : rest.join(u' '), json, marks, out, err);
     if (p.isSet(parser.recognize))
         return cliRecognize(p.value(parser.recognize), json, out, err);
+    if (p.isSet(parser.ocr))
+        return cliOcr(p.value(parser.ocr), json, out, err);
     if (p.isSet(parser.read))
         return cliRead(p.value(parser.read), json, out, err);
     if (p.isSet(parser.speak)) {
