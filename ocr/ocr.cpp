@@ -137,6 +137,67 @@ QString withoutSpacesBetweenHanzi(const QString &text)
     return out;
 }
 
+namespace {
+
+// A line is doubtful below this confidence, or with a character below the
+// next (Tesseract's line confidence catches misreadings that its
+// characters' do not).
+constexpr int kDoubtfulLine = 90;
+constexpr int kDoubtfulChar = 85;
+// A doubtful line is read again with its text scaled to this height.
+constexpr int kRetryTextHeight = 22;
+
+// The lines Tesseract reads in `p` in `mode`, their boxes in the original
+// picture's pixels (shifted by `offset`, where `p` was cut from).
+std::vector<OcrLine> readPrepared(tesseract::TessBaseAPI &api, const PreparedImage &p, tesseract::PageSegMode mode,
+                                  QPoint offset)
+{
+    std::vector<OcrLine> lines;
+    api.SetPageSegMode(mode);
+    const QImage &g = p.grey;
+    api.SetImage(g.constBits(), g.width(), g.height(), 1, int(g.bytesPerLine()));
+    // Screen text; the estimate Tesseract would make says so on the terminal.
+    api.SetSourceResolution(int(std::lround(96 * p.scale)));
+    if (api.Recognize(nullptr) != 0) {
+        api.Clear();
+        return lines;
+    }
+    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+    if (it) {
+        it->Begin();
+        do {
+            if (it->Empty(tesseract::RIL_SYMBOL))
+                continue;
+            if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE) || lines.empty()) {
+                OcrLine line;
+                line.text = withoutSpacesBetweenHanzi(fromTesseract(it->GetUTF8Text(tesseract::RIL_TEXTLINE)));
+                line.box = boxOf(*it, tesseract::RIL_TEXTLINE, p).translated(offset);
+                line.confidence = percent(it->Confidence(tesseract::RIL_TEXTLINE));
+                lines.push_back(std::move(line));
+            }
+            OcrChar c;
+            c.text = fromTesseract(it->GetUTF8Text(tesseract::RIL_SYMBOL));
+            c.box = boxOf(*it, tesseract::RIL_SYMBOL, p).translated(offset);
+            c.confidence = percent(it->Confidence(tesseract::RIL_SYMBOL));
+            if (!c.text.isEmpty())
+                lines.back().chars.push_back(std::move(c));
+        } while (it->Next(tesseract::RIL_SYMBOL));
+    }
+    api.Clear();
+    std::erase_if(lines, [](const OcrLine &l) { return l.text.isEmpty(); });
+    return lines;
+}
+
+int leastConfidence(const OcrLine &line)
+{
+    int least = 100;
+    for (const OcrChar &c : line.chars)
+        least = std::min(least, c.confidence);
+    return least;
+}
+
+} // namespace
+
 OcrResult recognizeText(const QImage &image)
 {
     OcrResult result;
@@ -150,37 +211,21 @@ OcrResult recognizeText(const QImage &image)
     if (prepared.blank())
         return result;
     tesseract::TessBaseAPI &api = *e.api;
-    api.SetPageSegMode(tesseract::PSM_AUTO);
-    const QImage &g = prepared.grey;
-    api.SetImage(g.constBits(), g.width(), g.height(), 1, int(g.bytesPerLine()));
-    // Screen text; the estimate Tesseract would make says so on the terminal.
-    api.SetSourceResolution(int(std::lround(96 * prepared.scale)));
-    if (api.Recognize(nullptr) != 0) {
-        api.Clear();
-        return result;
+    result.lines = readPrepared(api, prepared, tesseract::PSM_AUTO, {});
+    // Scaling up small text blurs thin strokes (Ming, Song), and which
+    // scale reads a line best varies: a line with doubtful characters is
+    // read again at another, and the likelier reading kept.
+    for (OcrLine &line : result.lines) {
+        if (line.confidence >= kDoubtfulLine && leastConfidence(line) >= kDoubtfulChar)
+            continue;
+        const int pad = std::max(2, line.box.height() / 3);
+        const QRect around = line.box.adjusted(-pad, -pad, pad, pad) & image.rect();
+        const PreparedImage again = prepareForOcr(image.copy(around), kRetryTextHeight);
+        if (again.blank())
+            continue;
+        std::vector<OcrLine> other = readPrepared(api, again, tesseract::PSM_SINGLE_LINE, around.topLeft());
+        if (other.size() == 1 && other[0].confidence > line.confidence)
+            line = std::move(other[0]);
     }
-    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
-    if (it) {
-        it->Begin();
-        do {
-            if (it->Empty(tesseract::RIL_SYMBOL))
-                continue;
-            if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE) || result.lines.empty()) {
-                OcrLine line;
-                line.text = withoutSpacesBetweenHanzi(fromTesseract(it->GetUTF8Text(tesseract::RIL_TEXTLINE)));
-                line.box = boxOf(*it, tesseract::RIL_TEXTLINE, prepared);
-                line.confidence = percent(it->Confidence(tesseract::RIL_TEXTLINE));
-                result.lines.push_back(std::move(line));
-            }
-            OcrChar c;
-            c.text = fromTesseract(it->GetUTF8Text(tesseract::RIL_SYMBOL));
-            c.box = boxOf(*it, tesseract::RIL_SYMBOL, prepared);
-            c.confidence = percent(it->Confidence(tesseract::RIL_SYMBOL));
-            if (!c.text.isEmpty())
-                result.lines.back().chars.push_back(std::move(c));
-        } while (it->Next(tesseract::RIL_SYMBOL));
-    }
-    api.Clear();
-    std::erase_if(result.lines, [](const OcrLine &l) { return l.text.isEmpty(); });
     return result;
 }

@@ -10,8 +10,6 @@
 
 namespace {
 
-// Text is scaled so that a line's ink (a hanzi) is about this high.
-constexpr int kTargetTextHeight = 34;
 constexpr double kMinScale = 0.5;
 constexpr double kMaxScale = 4;
 // The prepared picture stays below this size, whatever the scale asks.
@@ -178,7 +176,7 @@ LoadedImage readOcrImage(QIODevice &device)
     return out;
 }
 
-PreparedImage prepareForOcr(const QImage &image)
+PreparedImage prepareForOcr(const QImage &image, int textHeight)
 {
     PreparedImage out;
     if (image.isNull())
@@ -220,7 +218,7 @@ PreparedImage prepareForOcr(const QImage &image)
     out.textHeight = inkLineHeight(grey, threshold);
     if (out.textHeight == 0)
         return out;
-    double scale = std::clamp(double(kTargetTextHeight) / out.textHeight, kMinScale, kMaxScale);
+    double scale = std::clamp(double(textHeight) / out.textHeight, kMinScale, kMaxScale);
     if (std::abs(scale - 1) < 0.15)
         scale = 1;
     const double room = std::sqrt(double(kMaxPreparedPixels) / double(total));
@@ -233,7 +231,7 @@ PreparedImage prepareForOcr(const QImage &image)
     }
     out.scale = scale;
     // Glyphs touching the edge are read worse: a margin of background.
-    out.margin = kTargetTextHeight / 2;
+    out.margin = textHeight / 2;
     QImage framed(grey.width() + 2 * out.margin, grey.height() + 2 * out.margin, QImage::Format_Grayscale8);
     framed.fill(255);
     for (int y = 0; y < grey.height(); ++y)

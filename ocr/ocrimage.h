@@ -35,7 +35,9 @@ struct PreparedImage {
     bool blank() const { return textHeight == 0; }
 };
 
-PreparedImage prepareForOcr(const QImage &image);
+// The text's ink scaled to about `textHeight` pixels a line.
+inline constexpr int kOcrTextHeight = 34;
+PreparedImage prepareForOcr(const QImage &image, int textHeight = kOcrTextHeight);
 
 // The Otsu threshold of a grey picture's histogram (0-255).
 int otsuThreshold(const QImage &grey);
