@@ -10,6 +10,7 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
@@ -98,6 +99,10 @@ bool started(Engine &e)
                       .arg(folder, QLatin1String(kOcrModelPackage));
         return false;
     }
+    // Tesseract asks for four threads whatever the machine; on two busy
+    // cores their spinning costs more than they gain, so the OpenMP runtime
+    // is let give fewer by the load.
+    omp_set_dynamic(1);
     api->SetVariable("preserve_interword_spaces", "1");
     api->SetVariable("debug_file", "/dev/null");
     e.api = std::move(api);
