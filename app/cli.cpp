@@ -63,6 +63,12 @@ struct Parser {
                                               "points per stroke, in the 1024-unit box of the stroke data with y "
                                               "growing downwards (- reads standard input)."),
                                QStringLiteral("FILE")};
+    QCommandLineOption ocr{QStringLiteral("ocr"),
+                           QStringLiteral("Reads the Chinese text in the picture IMAGE (PNG, JPEG, BMP ..., judged by "
+                                          "its content): one line of text a line, or with --json one JSON object "
+                                          "{lines: [{text, box: [x, y, w, h], confidence: 0-100, chars: [{text, box, "
+                                          "confidence}]}]}. Needs the package tesseract-ocr-chi-sim."),
+                           QStringLiteral("IMAGE")};
     QCommandLineOption wav{QStringLiteral("wav"), QStringLiteral("With --speak: the 16-bit PCM WAV file to write."),
                            QStringLiteral("FILE")};
     QCommandLineOption study{
@@ -111,8 +117,8 @@ struct Parser {
             "in the terminal, with exit code 0 when something was found, 1 when nothing\n"
             "was, 2 on bad arguments or data."));
         p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        p.addOptions({help, version, lookup, json, search, recognize, speak, read, quiz, strokes, wav, study, at, toneMarks,
-                      dataDir});
+        p.addOptions({help, version, lookup, json, search, recognize, speak, read, quiz, strokes, ocr, wav, study, at,
+                      toneMarks, dataDir});
         p.addPositionalArgument(QStringLiteral("TEXT"),
                                 QStringLiteral("Looked up as --lookup TEXT does (tavrel 学); with --search, the "
                                                "text to search for; with --study, its texts, grade or file."),
@@ -123,8 +129,8 @@ struct Parser {
     // window as well).
     std::vector<const QCommandLineOption *> terminalOptions() const
     {
-        return {&help,  &version, &lookup, &json, &search, &recognize, &speak, &read,
-                &quiz, &strokes, &wav,    &study, &at,   &toneMarks};
+        return {&help, &version, &lookup, &json,  &search, &recognize, &speak, &read,
+                &quiz, &strokes, &ocr,   &wav,  &study, &at,        &toneMarks};
     }
 };
 
@@ -191,11 +197,12 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     }
     int commands = 0;
     for (const QCommandLineOption *o :
-         {&parser.lookup, &parser.search, &parser.recognize, &parser.speak, &parser.read, &parser.quiz, &parser.study})
+         {&parser.lookup, &parser.search, &parser.recognize, &parser.speak, &parser.read, &parser.quiz, &parser.ocr,
+          &parser.study})
         commands += p.isSet(*o) ? 1 : 0;
     if (commands > 1)
         return bad(err, QStringLiteral(
-                            "give one of --lookup, --search, --recognize, --speak, --read, --quiz and --study at a time."));
+                            "give one of --lookup, --search, --recognize, --speak, --read, --quiz, --ocr and --study at a time."));
     if (p.isSet(parser.strokes) != p.isSet(parser.quiz))
         return bad(err, p.isSet(parser.quiz) ? QStringLiteral("--quiz needs the drawing: --strokes FILE.")
                                              : QStringLiteral("--strokes goes with --quiz."));
@@ -223,9 +230,10 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
     const bool lookup = p.isSet(parser.lookup) || !rest.isEmpty();
     if (!rest.isEmpty() && commands > 0)
         return bad(err, QStringLiteral("unexpected argument '%1'.").arg(shortened(rest[0])));
-    if (json && !lookup && !p.isSet(parser.recognize) && !p.isSet(parser.read) && !p.isSet(parser.quiz))
+    if (json && !lookup && !p.isSet(parser.recognize) && !p.isSet(parser.read) && !p.isSet(parser.quiz) &&
+        !p.isSet(parser.ocr))
         return bad(err,
-                   QStringLiteral("--json goes with --lookup, --search, --recognize, --read, --quiz, --study list or --study stats."));
+                   QStringLiteral("--json goes with --lookup, --search, --recognize, --read, --quiz, --ocr, --study list or --study stats."));
     if (marks && !lookup)
         return bad(err, QStringLiteral("--tone-marks goes with --lookup or --search."));
     if (p.isSet(parser.wav) && !p.isSet(parser.speak))
@@ -234,6 +242,8 @@ int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &
         return cliLookup(p.isSet(parser.lookup) ? p.value(parser.lookup) : rest.join(u' '), json, marks, out, err);
     if (p.isSet(parser.recognize))
         return cliRecognize(p.value(parser.recognize), json, out, err);
+    if (p.isSet(parser.ocr))
+        return cliOcr(p.value(parser.ocr), json, out, err);
     if (p.isSet(parser.read))
         return cliRead(p.value(parser.read), json, out, err);
     if (p.isSet(parser.quiz))

@@ -22,6 +22,8 @@ int cliSpeak(const QString &text, const QString &wavFile, QTextStream &out, QTex
 // Loads what it needs itself, the segmentation tables, the word table and
 // the database, on another thread while the text is read.
 int cliRead(const QString &file, bool json, QTextStream &out, QTextStream &err);
+// The text in the picture FILE (needs no tables).
+int cliOcr(const QString &file, bool json, QTextStream &out, QTextStream &err);
 
 struct ReadText;
 class Annotator;

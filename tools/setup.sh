@@ -4,9 +4,11 @@
 # Qt and a compiler (with Qt's SQLite driver and SQLite's headers, for the
 # study list); fonts of the kinds the windows ask for (Hei, Song, Kai, Ming
 # with the traditional forms, Liberation for the Latin faces, DejaVu for the
-# tone-marked letters Liberation lacks).
+# tone-marked letters Liberation lacks); Tesseract with its simplified
+# Chinese model for reading text in pictures.
 TAVREL_PACKAGES=(cmake g++ make qt6-base-dev libqt6sql6-sqlite libsqlite3-dev pkg-config qt6-multimedia-dev libespeak-ng-dev espeak-ng-data
   libzinnia-dev tegaki-zinnia-simplified-chinese
+  libtesseract-dev tesseract-ocr-chi-sim
   fonts-wqy-microhei fonts-arphic-gbsn00lp fonts-arphic-gkai00mp fonts-arphic-uming fonts-liberation fonts-dejavu-core)
 # The sources the data generator reads.
 TAVREL_DATA_PACKAGES=(python3 unicode-data rime-data-wubi rime-data-terra-pinyin rime-data-pinyin-simp libopencc-data opencc rime-essay python3-jieba npm)
