@@ -10,7 +10,9 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTextStream>
+#include <sys/stat.h>
 #include <unordered_set>
 
 namespace {
@@ -160,6 +162,41 @@ bool wantsTerminal(const QStringList &arguments)
         if (parser.p.isSet(*o))
             return true;
     return false;
+}
+
+std::optional<InstanceRequest> windowRequest(const QStringList &arguments, bool outputCaptured)
+{
+    Parser parser;
+    QCommandLineParser &p = parser.p;
+    if (!p.parse(arguments) || p.isSet(parser.dataDir))
+        return std::nullopt;
+    const QStringList rest = p.positionalArguments();
+    const bool read = p.isSet(parser.read);
+    for (const QCommandLineOption *o : parser.terminalOptions())
+        if (o != &parser.read && p.isSet(*o))
+            return std::nullopt;
+    if (!read && rest.isEmpty())
+        return InstanceRequest{};
+    if (outputCaptured || (read && !rest.isEmpty()))
+        return std::nullopt;
+    if (read) {
+        const QString file = p.value(parser.read);
+        const QFileInfo info(file);
+        // A file that cannot be read is said here, in the terminal.
+        if (file == QLatin1String("-") || !info.isFile() || !info.isReadable())
+            return std::nullopt;
+        return InstanceRequest{InstanceRequest::Reader, info.absoluteFilePath()};
+    }
+    const QString text = rest.join(u' ');
+    if (text.trimmed().isEmpty() || text.size() > kMaxInstanceText)
+        return std::nullopt;
+    return InstanceRequest{InstanceRequest::Card, text};
+}
+
+bool outputCaptured()
+{
+    struct stat s;
+    return ::fstat(1, &s) == 0 && (S_ISFIFO(s.st_mode) || S_ISREG(s.st_mode));
 }
 
 void useDataFolderOption(const QStringList &arguments)
