@@ -111,7 +111,9 @@ struct Parser {
             "Tavrel, a browser and dictionary of the 6763 hanzi of GB2312.\n"
             "Without options it opens the window; a TEXT alone, and the options below, answer\n"
             "in the terminal, with exit code 0 when something was found, 1 when nothing\n"
-            "was, 2 on bad arguments or data."));
+            "was, 2 on bad arguments or data. While a Tavrel window runs, tavrel alone brings\n"
+            "it to the front, and a TEXT alone or --read FILE (output not to a pipe or a file)\n"
+            "goes to its card or its reader; TAVREL_NO_SINGLE_INSTANCE=1 keeps a start apart."));
         p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
         p.addOptions({help, version, lookup, json, search, recognize, speak, read, quiz, strokes, wav, study, at, toneMarks,
                       dataDir});

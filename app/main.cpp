@@ -70,6 +70,7 @@ int main(int argc, char *argv[])
     const std::optional<InstanceRequest> request = single ? windowRequest(arguments, outputCaptured()) : std::nullopt;
     if (request && handOver(*request))
         return 0;
+    startmarks::mark("running window asked");
     // Terminal commands never touch the display.
     if (wantsTerminal(arguments)) {
         QCoreApplication app(argc, argv);
