@@ -10,7 +10,9 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTextStream>
+#include <sys/stat.h>
 #include <unordered_set>
 
 namespace {
@@ -115,7 +117,9 @@ struct Parser {
             "Tavrel, a browser and dictionary of the 6763 hanzi of GB2312.\n"
             "Without options it opens the window; a TEXT alone, and the options below, answer\n"
             "in the terminal, with exit code 0 when something was found, 1 when nothing\n"
-            "was, 2 on bad arguments or data."));
+            "was, 2 on bad arguments or data. While a Tavrel window runs, tavrel alone brings\n"
+            "it to the front, and a TEXT alone or --read FILE (output not to a pipe or a file)\n"
+            "goes to its card or its reader; TAVREL_NO_SINGLE_INSTANCE=1 keeps a start apart."));
         p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
         p.addOptions({help, version, lookup, json, search, recognize, speak, read, quiz, strokes, ocr, wav, study, at,
                       toneMarks, dataDir});
@@ -166,6 +170,41 @@ bool wantsTerminal(const QStringList &arguments)
         if (parser.p.isSet(*o))
             return true;
     return false;
+}
+
+std::optional<InstanceRequest> windowRequest(const QStringList &arguments, bool outputCaptured)
+{
+    Parser parser;
+    QCommandLineParser &p = parser.p;
+    if (!p.parse(arguments) || p.isSet(parser.dataDir))
+        return std::nullopt;
+    const QStringList rest = p.positionalArguments();
+    const bool read = p.isSet(parser.read);
+    for (const QCommandLineOption *o : parser.terminalOptions())
+        if (o != &parser.read && p.isSet(*o))
+            return std::nullopt;
+    if (!read && rest.isEmpty())
+        return InstanceRequest{};
+    if (outputCaptured || (read && !rest.isEmpty()))
+        return std::nullopt;
+    if (read) {
+        const QString file = p.value(parser.read);
+        const QFileInfo info(file);
+        // A file that cannot be read is said here, in the terminal.
+        if (file == QLatin1String("-") || !info.isFile() || !info.isReadable())
+            return std::nullopt;
+        return InstanceRequest{InstanceRequest::Reader, info.absoluteFilePath()};
+    }
+    const QString text = rest.join(u' ');
+    if (text.trimmed().isEmpty() || text.size() > kMaxInstanceText)
+        return std::nullopt;
+    return InstanceRequest{InstanceRequest::Card, text};
+}
+
+bool outputCaptured()
+{
+    struct stat s;
+    return ::fstat(1, &s) == 0 && (S_ISFIFO(s.st_mode) || S_ISREG(s.st_mode));
 }
 
 void useDataFolderOption(const QStringList &arguments)

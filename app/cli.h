@@ -2,7 +2,10 @@
 // commands, which run without a display.
 #pragma once
 
+#include "singleinstance.h"
+
 #include <QStringList>
+#include <optional>
 
 class QTextStream;
 
@@ -14,6 +17,15 @@ bool wantsTerminal(const QStringList &arguments);
 // code (0 found or done, 1 nothing found, 2 bad arguments or data), or -1
 // when the arguments ask for the window. Needs a QCoreApplication.
 int runCommandLine(const QStringList &arguments, QTextStream &out, QTextStream &err);
+
+// What a running window can be asked for instead of this start: the window
+// itself (no arguments), a TEXT alone on the card, --read FILE in the
+// reader. Nothing for the other terminal commands, for --data-dir (other
+// data than the window's), for - (standard input), and when the output is
+// captured (a pipe or a file: a script wants the printed answer).
+std::optional<InstanceRequest> windowRequest(const QStringList &arguments, bool outputCaptured);
+// Whether standard output goes to a pipe or a file.
+bool outputCaptured();
 
 // The folder named by --data-dir, if any, made the one the data is read
 // from; before anything reads it (the window's early loads).

@@ -7,12 +7,14 @@
 #include "fonts.h"
 #include "form1.h"
 #include "preload.h"
+#include "singleinstance.h"
 #include "splash.h"
 #include "startmarks.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <QTextStream>
 #include <cstdio>
@@ -62,6 +64,13 @@ int main(int argc, char *argv[])
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
+    // A window already running is handed what this start was asked for; the
+    // first start pays one failed connect for it.
+    const bool single = !singleInstanceDisabled();
+    const std::optional<InstanceRequest> request = single ? windowRequest(arguments, outputCaptured()) : std::nullopt;
+    if (request && handOver(*request))
+        return 0;
+    startmarks::mark("running window asked");
     // Terminal commands never touch the display.
     if (wantsTerminal(arguments)) {
         QCoreApplication app(argc, argv);
@@ -98,6 +107,21 @@ int main(int argc, char *argv[])
             return code;
         }
     }
+    // Listens before the window is built, so that a second start meanwhile
+    // comes here; one that started at the same moment and listened first
+    // gets this start's window instead (its answer may wait for its window).
+    InstanceServer instance;
+    if (request && !instance.listen()) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (handOver(*request, instanceSocketPath(), 5000)) {
+                preload::discard();
+                return 0;
+            }
+            QThread::msleep(50);
+            if (instance.listen())
+                break;
+        }
+    }
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tavrel.Tavrel"));
     installFontSubstitutes();
     startmarks::mark("arguments read");
@@ -122,6 +146,16 @@ int main(int argc, char *argv[])
 
     form.show();
     startmarks::mark("window shown");
+    QObject::connect(&instance, &InstanceServer::requested, &form, [&form](const InstanceRequest &r) {
+        if (r.kind == InstanceRequest::Reader) {
+            form.openReader(r.text);
+            return;
+        }
+        if (r.kind == InstanceRequest::Card)
+            form.showText(r.text);
+        form.comeToFront();
+    });
+    instance.startAnswering();
     if (startmarks::enabled())
         watchFirstFrame(&form);
     // Read from the resources a moment after the window is up: its eight

@@ -32,6 +32,7 @@
 #include <QScreen>
 #include <QSet>
 #include <QTimer>
+#include <QWindow>
 #include <chrono>
 #include <utility>
 
@@ -505,4 +506,16 @@ void TForm1::btSaveMemoClick()
         writeMemoFile(memoFileName(rec), memoLines());
         setStatus(QStringLiteral("Saving Memo, GB%1 Done!").arg(rec.gbcode), true);
     });
+}
+
+void TForm1::comeToFront()
+{
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+    // Some X11 window managers give the focus only when the window asks.
+    if (QWindow *w = windowHandle())
+        w->requestActivate();
 }

@@ -62,6 +62,11 @@ public:
     // the study list, the radical chart. Ends a choose step, whose list is
     // then no longer what the user looks at.
     void showText(const QString &text);
+    // Brings the window to the front, restored when minimised (for a second
+    // start of the program).
+    void comeToFront();
+    // Opens the reader with the text of a file, in front.
+    void openReader(const QString &path);
     QStringList memoLines() const;
 
     static QString gbCodeToUni(const QString &code);

@@ -44,3 +44,12 @@ void TForm1::btReaderClick()
     reader->raise();
     reader->activateWindow();
 }
+
+void TForm1::openReader(const QString &path)
+{
+    ReaderWindow *reader = readerForm();
+    reader->openFile(path); // a file it cannot read it says so itself
+    if (reader->isMinimized())
+        reader->showNormal();
+    btReaderClick();
+}
