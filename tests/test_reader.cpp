@@ -909,6 +909,26 @@ void TestReader::windowAddsUnknownWords()
     QCOMPARE(view->segmentText(last), QStringLiteral("担心"));
     wordMenu(reader, last)->findChild<QAction *>(QStringLiteral("actReaderAddToStudy"))->trigger();
     QCOMPARE(store.find(QStringLiteral("担心"))->sentence, QStringLiteral("担心"));
+
+    // With a level (2: 我 and 去 known by it), only what is above it on asking.
+    reader->findChild<QComboBox *>(QStringLiteral("cbReaderLevel"))->setCurrentIndex(2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the first dialog gone
+    QVERIFY(!reader->findChild<AddWordsDialog *>());
+    QTest::mouseClick(button, Qt::LeftButton);
+    dialog = reader->findChild<AddWordsDialog *>(QStringLiteral("addWordsDialog"));
+    QVERIFY(dialog && dialog->isVisible());
+    list = dialog->findChild<QTreeWidget *>(QStringLiteral("lvAddWords"));
+    QCOMPARE(list->topLevelItemCount(), 1);
+    QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("银行")); // of no level: new to you
+    auto *aboveOnly = dialog->findChild<QCheckBox *>(QStringLiteral("cbAddAboveLevel"));
+    QVERIFY(aboveOnly->isEnabled());
+    QTest::mouseClick(aboveOnly, Qt::LeftButton, {}, QPoint(4, aboveOnly->height() / 2));
+    QCOMPARE(list->topLevelItemCount(), 0);
+    QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("lbAddWordsCount"))->text(),
+             QStringLiteral("No unknown words in this text."));
+    buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("addWordsButtons"));
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    QCOMPARE(store.items().size(), size_t(2));
 }
 
 // Left and Right go from word to word, Enter shows the entry, A adds the
