@@ -1310,8 +1310,9 @@ void StudyStore::restoreStep(qint64 step)
     const QString statements[] = {
         QStringLiteral("DELETE FROM reviews WHERE id IN (SELECT id FROM undo_reviews WHERE step = ? AND absent = 1)"),
         QStringLiteral("DELETE FROM items WHERE id IN (SELECT id FROM undo_items WHERE step = ? AND absent = 1)"),
-        QStringLiteral("INSERT OR REPLACE INTO items (%1) SELECT %1 FROM undo_items WHERE step = ? AND absent = 0")
-            .arg(kItemColumns),
+        // A row kept before the sentences were (version 2) has none.
+        QStringLiteral("INSERT OR REPLACE INTO items (%1) SELECT %2 FROM undo_items WHERE step = ? AND absent = 0")
+            .arg(kItemColumns, QString(kItemColumns).replace(QStringLiteral("sentence"), QStringLiteral("coalesce(sentence, '')"))),
         QStringLiteral("INSERT INTO reviews (%1) SELECT %1 FROM undo_reviews WHERE step = ? AND absent = 0")
             .arg(kReviewColumns),
         QStringLiteral("DELETE FROM undo_items WHERE step = ?"),
