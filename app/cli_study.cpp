@@ -64,7 +64,7 @@ QJsonValue orNull(bool isNull, const QJsonValue &v)
 QJsonObject itemJson(const StudyItem &item)
 {
     const fsrs::Card &c = item.card;
-    return QJsonObject{{QStringLiteral("text"), item.text},
+    QJsonObject o{{QStringLiteral("text"), item.text},
                        {QStringLiteral("pinyin"), item.pinyin},
                        {QStringLiteral("english"), item.english},
                        {QStringLiteral("hsk"), item.hsk},
@@ -76,6 +76,9 @@ QJsonObject itemJson(const StudyItem &item)
                        {QStringLiteral("lapses"), c.lapses},
                        {QStringLiteral("lastReview"), orNull(c.isNew, utcText(c.lastReview))},
                        {QStringLiteral("again"), item.returnsSameDay()}};
+    if (!item.sentence.isEmpty())
+        o.insert(QStringLiteral("sentence"), item.sentence);
+    return o;
 }
 
 // Says what an add or import did; 1 when something was not known.

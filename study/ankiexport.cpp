@@ -1,4 +1,5 @@
 #include "ankiexport.h"
+#include "sentences.h"
 
 #include "errors.h"
 #include "pinyin.h"
@@ -143,20 +144,20 @@ const QString kDeckName = QStringLiteral("Tavrel study list");
 // When the note type below last changed: Anki replaces the one it has
 // only by a newer one, so a template the learner changed in Anki stays
 // until this one changes.
-constexpr qint64 kNoteTypeChanged = 1797206400; // 2026-12-14
+constexpr qint64 kNoteTypeChanged = 1797210000; // 2026-12-14 01:00, the Sentence field
 
 QJsonObject noteType(const AnkiIds &ids)
 {
     QJsonArray fields;
     int ord = 0;
-    for (const char *name : {"Hanzi", "Pinyin", "English"})
+    for (const char *name : {"Hanzi", "Pinyin", "English", "Sentence"})
         fields.append(QJsonObject{{"name", QString::fromLatin1(name)}, {"ord", ord++}, {"sticky", false},
                                   {"rtl", false}, {"font", "Arial"}, {"size", 20}, {"media", QJsonArray()}});
     const QJsonObject card{
         {"name", "Recognition"},
         {"ord", 0},
         {"qfmt", "<div class=\"hanzi\">{{Hanzi}}</div>"},
-        {"afmt", "{{FrontSide}}\n\n<hr id=\"answer\">\n\n<div class=\"pinyin\">{{Pinyin}}</div>\n<div>{{English}}</div>"},
+        {"afmt", "{{FrontSide}}\n\n<hr id=\"answer\">\n\n<div class=\"pinyin\">{{Pinyin}}</div>\n<div>{{English}}</div>\n{{#Sentence}}<div class=\"sentence\">{{Sentence}}</div>{{/Sentence}}"},
         {"bqfmt", ""},
         {"bafmt", ""},
         {"did", QJsonValue::Null}};
@@ -171,7 +172,7 @@ QJsonObject noteType(const AnkiIds &ids)
         {"tmpls", QJsonArray{card}},
         {"flds", fields},
         {"css", ".card { font-family: sans-serif; font-size: 22px; text-align: center; }\n"
-                ".hanzi { font-size: 72px; }\n.pinyin { font-size: 28px; }\n"},
+                ".hanzi { font-size: 72px; }\n.pinyin { font-size: 28px; }\n.sentence { margin-top: 12px; }\n"},
         {"latexPre", "\\documentclass[12pt]{article}\n\\special{papersize=3in,5in}\n\\usepackage[utf8]{inputenc}\n"
                      "\\usepackage{amssymb,amsmath}\n\\pagestyle{empty}\n\\setlength{\\parindent}{0in}\n"
                      "\\begin{document}\n"},
@@ -347,7 +348,8 @@ QByteArray collectionBytes(const AnkiSource &source, std::int64_t now, const Rea
             const QString hanzi = item.text.toHtmlEscaped();
             const NoteText text = noteText(item, readings);
             const QString fields =
-                QStringList{hanzi, text.pinyin.toHtmlEscaped(), htmlLines(text.meaning)}.join(QChar(0x1F));
+                QStringList{hanzi, text.pinyin.toHtmlEscaped(), htmlLines(text.meaning), sentenceHtml(item.sentence, item.text)}
+                    .join(QChar(0x1F));
             // Empty, not null: the columns are NOT NULL.
             const QString tags = tag(item).isEmpty() ? QStringLiteral("") : u' ' + tag(item) + u' ';
             note.addBindValue(id);
@@ -404,8 +406,10 @@ QByteArray ankiText(const std::vector<StudyItem> &items, const ReadingsOf &readi
                       .arg(kDeckName);
     for (const StudyItem &item : items) {
         const NoteText text = noteText(item, readings);
-        const QString back = text.meaning.size() > 1 ? htmlLines(text.meaning)
+        QString back = text.meaning.size() > 1 ? htmlLines(text.meaning)
                                                      : htmlLines(QStringList{text.pinyin} + text.meaning);
+        if (!item.sentence.isEmpty())
+            back += QStringLiteral("<br><br>") + sentenceHtml(item.sentence, item.text);
         out += QStringList{textField(item.text.toHtmlEscaped()), textField(back), tag(item)}.join(u'\t') + u'\n';
     }
     return out.toUtf8();

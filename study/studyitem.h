@@ -12,6 +12,7 @@ struct StudyItem {
     QString pinyin;  // tone numbers, syllables separated by a space: "xue2 xi2"
     QString english;
     int hsk = 0;     // HSK 2.0 level 1..6, 0 when in none
+    QString sentence; // the sentence it was added from (the reader's), or empty
     std::int64_t added = 0;        // seconds since 1970 UTC
     std::int64_t firstReview = 0;  // 0 while new
     fsrs::Card card;

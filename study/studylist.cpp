@@ -5,6 +5,7 @@
 #include "studytime.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QTimer>
 
 StudyList::StudyList(const QString &path, QObject *parent)
@@ -20,10 +21,58 @@ std::int64_t StudyList::startOfToday() const
     return startOfLocalDay(now());
 }
 
-QString StudyList::add(const QString &text)
+namespace {
+
+// The dictionary's item, with the sentence it was read in.
+Lexicon withSentences(const Lexicon &lexicon, const QHash<QString, QString> &sentences)
+{
+    return [&lexicon, sentences](const QString &text) {
+        std::optional<StudyItem> item = lexicon(text);
+        if (item)
+            item->sentence = sentences.value(text);
+        return item;
+    };
+}
+
+} // namespace
+
+QString StudyList::addFromText(const std::vector<std::pair<QString, QString>> &wordsAndSentences, int *added)
+{
+    if (added)
+        *added = 0;
+    QStringList texts;
+    QHash<QString, QString> sentences;
+    for (const auto &[text, sentence] : wordsAndSentences) {
+        texts.append(text);
+        sentences.insert(text, sentence);
+    }
+    try {
+        AddReport r;
+        {
+            StudyStore::StepGroup step(m_store, QStringLiteral("import"), QStringLiteral("the words of the text"));
+            r = addToStudy(m_store, texts, withSentences(m_lexicon, sentences), now(), 0, {},
+                           std::max<int>(1, int(texts.size())));
+        }
+        if (added)
+            *added = int(r.added.size());
+        if (!r.added.isEmpty())
+            emit changed();
+        QString said = r.added.size() == 1 ? QStringLiteral("1 word added to the study list")
+                                           : QStringLiteral("%1 words added to the study list").arg(r.added.size());
+        if (!r.present.isEmpty())
+            said += QStringLiteral("; %1 already in it").arg(r.present.size());
+        if (!r.unknown.isEmpty())
+            said += QStringLiteral("; not known to the dictionary: %1").arg(r.unknown.join(QStringLiteral(", ")));
+        return said;
+    } catch (const DataError &e) {
+        return e.message();
+    }
+}
+
+QString StudyList::add(const QString &text, const QString &sentence)
 {
     try {
-        const AddReport r = addToStudy(m_store, {text}, m_lexicon, now());
+        const AddReport r = addToStudy(m_store, {text}, withSentences(m_lexicon, {{text, sentence}}), now());
         if (!r.added.isEmpty()) {
             emit changed();
             return QStringLiteral("%1 added to the study list").arg(r.added.first());

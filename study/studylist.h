@@ -29,7 +29,11 @@ public:
 
     // Adds a typed character or word and says what happened in a sentence
     // for a status line; a failure is said, not thrown.
-    QString add(const QString &text);
+    QString add(const QString &text, const QString &sentence = {});
+    // Adds words of a text read, each with the sentence it came from, as
+    // one step of the undo journal ("adding the words of the text"); says
+    // what happened, and how many were added in `added`.
+    QString addFromText(const std::vector<std::pair<QString, QString>> &wordsAndSentences, int *added = nullptr);
     // Due now, or the reason there is no count (empty when there is one).
     int dueCount(QString *why = nullptr);
 

@@ -112,6 +112,15 @@ const std::vector<std::vector<const char *>> kMigrations = {
         " stability REAL, difficulty REAL, due INTEGER)",
         "CREATE INDEX undo_reviews_step ON undo_reviews (step)",
     },
+    {
+        // The sentence an item was added from (the reader keeps it), kept
+        // in the journal as the item's other columns are.
+        "ALTER TABLE items ADD COLUMN sentence TEXT NOT NULL DEFAULT ''",
+        "ALTER TABLE undo_items ADD COLUMN sentence TEXT",
+        // The Progress figures count reviews by time, kind and grade.
+        "CREATE INDEX reviews_at_kind ON reviews (at, kind, grade)",
+        "DROP INDEX reviews_at", // a prefix of the new one
+    },
 };
 const int kSchemaVersion = int(kMigrations.size());
 
@@ -687,7 +696,9 @@ namespace {
 
 const QString kColumns = QStringLiteral(
     "text, pinyin, english, hsk, added, first_review, state, due, stability, difficulty, scheduled_days, reps, "
-    "lapses, last_review");
+    "lapses, last_review, sentence");
+// The column after kColumns's.
+constexpr int kIdColumn = 15;
 
 StudyItem itemFrom(const QSqlQuery &q)
 {
@@ -707,6 +718,7 @@ StudyItem itemFrom(const QSqlQuery &q)
     c.reps = q.value(11).toInt();
     c.lapses = q.value(12).toInt();
     c.lastReview = q.value(13).toLongLong();
+    it.sentence = q.value(14).toString();
     return it;
 }
 
@@ -721,7 +733,7 @@ std::vector<bool> StudyStore::add(const std::vector<StudyItem> &items, std::int6
     Transaction t(*this);
     const qint64 step = beginStep(QStringLiteral("add"), QString());
     QSqlQuery q = query();
-    prepare(q, QStringLiteral("INSERT OR IGNORE INTO items (text, pinyin, english, hsk, added) VALUES (?, ?, ?, ?, ?)"));
+    prepare(q, QStringLiteral("INSERT OR IGNORE INTO items (text, pinyin, english, hsk, added, sentence) VALUES (?, ?, ?, ?, ?, ?)"));
     QSqlQuery journal = query();
     prepare(journal, QStringLiteral("INSERT INTO undo_items (step, absent, id, text) VALUES (?, 1, ?, ?)"));
     for (const StudyItem &item : items) {
@@ -730,6 +742,7 @@ std::vector<bool> StudyStore::add(const std::vector<StudyItem> &items, std::int6
         q.bindValue(2, item.english);
         q.bindValue(3, item.hsk);
         q.bindValue(4, qint64(now));
+        q.bindValue(5, item.sentence.isNull() ? QStringLiteral("") : item.sentence); // never NULL
         exec(q, QStringLiteral("adding %1").arg(item.text));
         added.push_back(q.numRowsAffected() > 0);
         if (added.back()) {
@@ -790,7 +803,7 @@ StudyItem StudyStore::grade(const QString &text, fsrs::Grade grade, std::int64_t
     if (!q.next())
         throw DataError(QStringLiteral("%1 is not in the study list").arg(text));
     StudyItem item = itemFrom(q);
-    const qint64 id = q.value(14).toLongLong();
+    const qint64 id = q.value(kIdColumn).toLongLong();
     q.finish();
     if (!item.isNew() && at < item.card.lastReview)
         throw DataError(QStringLiteral("%1 was last reviewed at %2; a grade cannot come before it")
@@ -971,6 +984,8 @@ std::vector<StudyItem> StudyStore::items()
         c.reps = sqlite3_column_int(statement, 11);
         c.lapses = sqlite3_column_int(statement, 12);
         c.lastReview = sqlite3_column_int64(statement, 13);
+        if (sqlite3_column_bytes(statement, 14) > 0)
+            it.sentence = text(14);
         all.push_back(std::move(it));
     }
     if (rc != SQLITE_DONE)
@@ -1137,7 +1152,7 @@ AnkiSource StudyStore::ankiSource()
     exec(q, doing);
     while (q.next()) {
         source.items.push_back(itemFrom(q));
-        source.rows.push_back(q.value(14).toLongLong());
+        source.rows.push_back(q.value(kIdColumn).toLongLong());
     }
     prepare(q, QStringLiteral("SELECT id, item, at, grade, kind, scheduled_days, difficulty, due FROM reviews "
                              "ORDER BY item, at, id"));
@@ -1157,7 +1172,7 @@ namespace {
 
 const QString kItemColumns = QStringLiteral(
     "id, text, pinyin, english, hsk, added, first_review, state, due, stability, difficulty, scheduled_days, reps, "
-    "lapses, last_review");
+    "lapses, last_review, sentence");
 const QString kReviewColumns =
     QStringLiteral("id, item, at, grade, kind, scheduled_days, last_days, stability, difficulty, due");
 
@@ -1295,8 +1310,9 @@ void StudyStore::restoreStep(qint64 step)
     const QString statements[] = {
         QStringLiteral("DELETE FROM reviews WHERE id IN (SELECT id FROM undo_reviews WHERE step = ? AND absent = 1)"),
         QStringLiteral("DELETE FROM items WHERE id IN (SELECT id FROM undo_items WHERE step = ? AND absent = 1)"),
-        QStringLiteral("INSERT OR REPLACE INTO items (%1) SELECT %1 FROM undo_items WHERE step = ? AND absent = 0")
-            .arg(kItemColumns),
+        // A row kept before the sentences were (version 2) has none.
+        QStringLiteral("INSERT OR REPLACE INTO items (%1) SELECT %2 FROM undo_items WHERE step = ? AND absent = 0")
+            .arg(kItemColumns, QString(kItemColumns).replace(QStringLiteral("sentence"), QStringLiteral("coalesce(sentence, '')"))),
         QStringLiteral("INSERT INTO reviews (%1) SELECT %1 FROM undo_reviews WHERE step = ? AND absent = 0")
             .arg(kReviewColumns),
         QStringLiteral("DELETE FROM undo_items WHERE step = ?"),

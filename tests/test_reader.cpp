@@ -10,10 +10,13 @@
 #include "form1.h"
 #include "memoview.h"
 #include "pinyinstyle.h"
+#include "addwordsdialog.h"
 #include "readerview.h"
 #include "readerwindow.h"
 #include "readingmarks.h"
 #include "segtables.h"
+#include "sentences.h"
+#include "studylist.h"
 #include "studystore.h"
 #include "tables.h"
 #include "textinput.h"
@@ -22,6 +25,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,6 +37,7 @@
 #include <QStatusBar>
 #include <QStringEncoder>
 #include <QTextBrowser>
+#include <QTreeWidget>
 #include <QtTest>
 #include <memory>
 #include <sys/stat.h>
@@ -96,6 +101,9 @@ private slots:
     void annotation_data();
     void annotation();
     void dictionaryReadings();
+    void unknownWordsOfText_data();
+    void unknownWordsOfText();
+    void sentenceCut();
     void decoding_data();
     void decoding();
     void badTables_data();
@@ -114,6 +122,7 @@ private slots:
     void windowMarks();
     void windowMarksSwitch();
     void windowWordMenu();
+    void windowAddsUnknownWords();
     void windowKeyboard();
     void windowKeepsPlace();
     void windowPunctuationLines();
@@ -255,6 +264,55 @@ void TestReader::dictionaryReadings()
 }
 
 // Each encoding gives the text back; what cannot be read becomes U+FFFD.
+// The words "Add unknown words" offers, on the real tables: each once,
+// with the sentence of its first occurrence; names, words read by their
+// parts and those in the list left out; with a level, the words at or
+// below it left out, and optionally all but those above it.
+void TestReader::unknownWordsOfText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<bool>("onlyAbove");
+    QTest::addColumn<QString>("words"); // word=sentence, joined by " / "
+    QTest::newRow("each once, its first sentence, cut at its mark")
+        << "我们学习中文。他们也学习中文！" << 0 << false
+        << "我们=我们学习中文。 / 中文=我们学习中文。 / 他们=他们也学习中文！ / 也=他们也学习中文！";
+    QTest::newRow("a name of no entry left out") << "王晓明在北京吃饭?好吃" << 0 << false
+                                                 << "在=王晓明在北京吃饭? / 北京=王晓明在北京吃饭? / 吃饭=王晓明在北京吃饭? / 好吃=好吃";
+    QTest::newRow("a line is a sentence, blanks trimmed") << "  你好\n  我们担心。" << 0 << false
+                                                          << "你好=你好 / 我们=我们担心。 / 担心=我们担心。";
+    // 我们 HSK 1, 好吃 HSK 2, 担心 HSK 3, 吃饭 none.
+    QTest::newRow("level 2: the words up to HSK 2 known") << "我们担心吃饭好吃。" << 2 << false
+                                                          << "担心=我们担心吃饭好吃。 / 吃饭=我们担心吃饭好吃。";
+    QTest::newRow("level 2, only those above it") << "我们担心吃饭好吃。" << 2 << true << "担心=我们担心吃饭好吃。";
+}
+
+void TestReader::unknownWordsOfText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, level);
+    QFETCH(bool, onlyAbove);
+    QFETCH(QString, words);
+    Annotator annotator(m_tables, m_words.get());
+    const ReadText read = readText(toCodePoints(text), annotator);
+    const StudyStates states{{QStringLiteral("学习"), StudyState::Review}};
+    QStringList got;
+    for (const UnknownWord &w : unknownWords(read, annotator, states, level, onlyAbove))
+        got.append(w.text + u'=' + w.sentence);
+    QCOMPARE(got.join(QStringLiteral(" / ")), words);
+}
+
+// A sentence longer than the limit is cut around its word.
+void TestReader::sentenceCut()
+{
+    const QString before(300, QChar(u'一')), after(300, QChar(u'二'));
+    const QString cut = sentenceAround(toCodePoints(before + QStringLiteral("学习") + after), 300, 2);
+    QCOMPARE(cut.size(), kMaxSentence + 2);
+    QVERIFY(cut.startsWith(u'…') && cut.endsWith(u'…') && cut.contains(QStringLiteral("一学习二")));
+    QCOMPARE(sentenceAround(toCodePoints(QStringLiteral("好。")), 0, 1), QStringLiteral("好。"));
+    QCOMPARE(sentenceHtml(QStringLiteral("学<b>学"), QStringLiteral("学")), QStringLiteral("<b>学</b>&lt;b&gt;<b>学</b>"));
+}
+
 void TestReader::decoding_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -799,6 +857,78 @@ void TestReader::windowWordMenu()
 
     menu->findChild<QAction *>(QStringLiteral("actReaderShowCard"))->trigger();
     QCOMPARE(gbDatabase[dbIdx].gbUCGlyph, QStringLiteral("担"));
+}
+
+// "Add unknown words" lists the text's words not in the list, all checked;
+// those left checked are added with their sentences in one step that one
+// undo takes back. A word added by its menu keeps its sentence too.
+void TestReader::windowAddsUnknownWords()
+{
+    ReaderSetup s;
+    writeStudyList({{QStringLiteral("学习"), StudyState::Review}});
+    ReaderWindow *reader = s.reader(QStringLiteral("我担心银行。\n我去学习！担心"));
+    ReaderView *view = reader->view();
+    auto *button = reader->findChild<QPushButton *>(QStringLiteral("btReaderAddUnknown"));
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    auto *dialog = reader->findChild<AddWordsDialog *>(QStringLiteral("addWordsDialog"));
+    QVERIFY(dialog && dialog->isVisible());
+    auto *list = dialog->findChild<QTreeWidget *>(QStringLiteral("lvAddWords"));
+    QStringList rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        rows.append(list->topLevelItem(i)->text(0) + u'=' + list->topLevelItem(i)->text(3));
+    QCOMPARE(rows, (QStringList{"我=我担心银行。", "担心=我担心银行。", "银行=我担心银行。", "去=我去学习！"}));
+    // No level chosen: no choice of only the words above it.
+    QVERIFY(!dialog->findChild<QCheckBox *>(QStringLiteral("cbAddAboveLevel"))->isEnabled());
+    QTreeWidgetItem *bank = list->topLevelItem(2);
+    list->setCurrentItem(bank);
+    QTest::keyClick(list, Qt::Key_Space);
+    QCOMPARE(bank->checkState(0), Qt::Unchecked);
+    QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("lbAddWordsCount"))->text(), QStringLiteral("3 words to add"));
+    auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("addWordsButtons"));
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QCOMPARE(messageOf(reader), QStringLiteral("3 words added to the study list"));
+    QCOMPARE(view->markOf(segmentOf(view, QStringLiteral("担心"))), WordMark::Studying);
+    QCOMPARE(view->markOf(segmentOf(view, QStringLiteral("银行"))), WordMark::New);
+    StudyStore store;
+    QMap<QString, QString> sentences;
+    for (const StudyItem &it : store.items())
+        sentences.insert(it.text, it.sentence);
+    QCOMPARE(sentences, (QMap<QString, QString>{{"我", "我担心银行。"}, {"担心", "我担心银行。"}, {"去", "我去学习！"},
+                                                {"学习", ""}}));
+    // One step of the window's list, taken back at once as the study
+    // window's Undo does.
+    StudyList &study = s.form->studyList();
+    QCOMPARE(study.store().undo(true)->description(), QStringLiteral("the import of the words of the text (3 items)"));
+    study.notifyChanged();
+    QCOMPARE(store.items().size(), size_t(1));
+    QCOMPARE(view->markOf(segmentOf(view, QStringLiteral("担心"))), WordMark::New);
+
+    // By its menu: the sentence of the place it was clicked.
+    const int last = int(view->reading()->segments.size()) - 1;
+    QCOMPARE(view->segmentText(last), QStringLiteral("担心"));
+    wordMenu(reader, last)->findChild<QAction *>(QStringLiteral("actReaderAddToStudy"))->trigger();
+    QCOMPARE(store.find(QStringLiteral("担心"))->sentence, QStringLiteral("担心"));
+
+    // With a level (2: 我 and 去 known by it), only what is above it on asking.
+    reader->findChild<QComboBox *>(QStringLiteral("cbReaderLevel"))->setCurrentIndex(2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the first dialog gone
+    QVERIFY(!reader->findChild<AddWordsDialog *>());
+    QTest::mouseClick(button, Qt::LeftButton);
+    dialog = reader->findChild<AddWordsDialog *>(QStringLiteral("addWordsDialog"));
+    QVERIFY(dialog && dialog->isVisible());
+    list = dialog->findChild<QTreeWidget *>(QStringLiteral("lvAddWords"));
+    QCOMPARE(list->topLevelItemCount(), 1);
+    QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("银行")); // of no level: new to you
+    auto *aboveOnly = dialog->findChild<QCheckBox *>(QStringLiteral("cbAddAboveLevel"));
+    QVERIFY(aboveOnly->isEnabled());
+    QTest::mouseClick(aboveOnly, Qt::LeftButton, {}, QPoint(4, aboveOnly->height() / 2));
+    QCOMPARE(list->topLevelItemCount(), 0);
+    QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("lbAddWordsCount"))->text(),
+             QStringLiteral("No unknown words in this text."));
+    buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("addWordsButtons"));
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    QCOMPARE(store.items().size(), size_t(2));
 }
 
 // Left and Right go from word to word, Enter shows the entry, A adds the

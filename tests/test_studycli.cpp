@@ -4,6 +4,7 @@
 #include "cli.h"
 #include "commandrun.h"
 #include "fixtures.h"
+#include "studylist.h"
 #include "studystore.h"
 #include "studytime.h"
 
@@ -185,10 +186,19 @@ void TestStudyCli::listAsJson()
 {
     QCOMPARE(run({"add", "中", "学"}).code, 0);
     QCOMPARE(run({"grade", "中", "good", "--at", "2026-01-01T08:00:00Z"}).code, 0);
+    // As the reader adds a word: with the sentence it was read in.
+    StudyItem person;
+    person.text = QStringLiteral("人");
+    person.pinyin = QStringLiteral("ren2");
+    person.english = QStringLiteral("person");
+    person.sentence = QStringLiteral("人山人海。");
+    QCOMPARE(StudyStore(listPath()).add({person}, 1767254400), std::vector<bool>{true});
     const Run r = run({"list", "--json"});
     QCOMPARE(r.code, 0);
     const QJsonArray list = QJsonDocument::fromJson(r.out.toUtf8()).array();
-    QCOMPARE(list.size(), 2);
+    QCOMPARE(list.size(), 3);
+    QCOMPARE(list[2].toObject()["sentence"].toString(), QStringLiteral("人山人海。"));
+    QVERIFY(!list[0].toObject().contains(QStringLiteral("sentence"))); // only when there is one
     // The worked example: graded Good at 08:00 UTC, due three days on.
     const QJsonObject graded = list[0].toObject();
     QCOMPARE(graded["text"].toString(), QStringLiteral("中"));

@@ -410,10 +410,12 @@ void TestStudyIo::readingsOfACharacter()
 
 void TestStudyIo::ankiTextRoundTrip()
 {
-    const std::vector<StudyItem> items{item("学习", "xue2 xi2", "to learn; to study", 1),
+    std::vector<StudyItem> items{item("学习", "xue2 xi2", "to learn; to study", 1),
                                        item("绿", "lv4", "green <b> & blue", 3),
                                        item("引号", "yin3 hao4", "quotation mark \"\tand a tab", 0),
-                                       item("行", "xing2", "to walk", 2)};
+                                       item("行", "xing2", "to walk", 2),
+                                       item("猫", "mao1", "cat", 0)};
+    items[4].sentence = QStringLiteral("猫<在>家。");
     const ReadingsOf readings = [](const QString &text) {
         return text == u"行" ? std::vector<StudyReading>{{"xing2", {"to walk", "to go"}}, {"hang2", {"row"}}}
                              : std::vector<StudyReading>{{"lv4", {"green"}}};
@@ -430,15 +432,18 @@ void TestStudyIo::ankiTextRoundTrip()
     QCOMPARE(QString::fromUtf8(lines[8]),
              QStringLiteral("引号\t\"yǐn hào<br>quotation mark &quot;\tand a tab\"\t"));
     QCOMPARE(QString::fromUtf8(lines[9]), QStringLiteral("行\txíng: to walk; to go<br>háng: row\tHSK2"));
-    QCOMPARE(lines.size(), 11); // one note a line, each ended
+    // The sentence it came from after its meaning, the word in bold.
+    QCOMPARE(QString::fromUtf8(lines[10]), QStringLiteral("猫\tmāo<br>cat<br><br><b>猫</b>&lt;在&gt;家。\t"));
+    QCOMPARE(lines.size(), 12); // one note a line, each ended
     // Read back as a word list it gives the same items.
-    QCOMPARE(textsOf(parseWordList(text, QStringLiteral("export.tsv"))), (QStringList{"学习", "绿", "引号", "行"}));
+    QCOMPARE(textsOf(parseWordList(text, QStringLiteral("export.tsv"))), (QStringList{"学习", "绿", "引号", "行", "猫"}));
 }
 
 void TestStudyIo::ankiPackage()
 {
     AnkiSource source;
     source.items = {item("学习", "xue2 xi2", "to learn <and> study", 1), item("猫", "mao1", "cat", 0)};
+    source.items[1].sentence = QStringLiteral("小猫睡觉。");
     source.rows = {1, 2};
     source.ids = derivedAnkiIds(1767254400);
     const std::int64_t now = 1767254400; // 2026-01-01T08:00:00Z
@@ -447,7 +452,7 @@ void TestStudyIo::ankiPackage()
         it.added = now - 86400;
     const AnkiCollection c = readPackage(::ankiPackage(source, now));
     QCOMPARE(c.integrity, QStringLiteral("ok"));
-    QCOMPARE(c.fieldNames, (QStringList{"Hanzi", "Pinyin", "English"}));
+    QCOMPARE(c.fieldNames, (QStringList{"Hanzi", "Pinyin", "English", "Sentence"}));
     QCOMPARE(c.model, qint64(1767254400000));
     QCOMPARE(c.deck, qint64(1767254400001));
     QCOMPARE(c.notes.size(), size_t(2));
@@ -456,7 +461,7 @@ void TestStudyIo::ankiPackage()
     // card due on its day, the new one new. Ids: the time added in ms and
     // the item's row.
     const AnkiNote study = c.notes.at(guidOf(QStringLiteral("学习")));
-    QCOMPARE(study.fields, QStringLiteral("学习\x1fxué xí\x1fto learn &lt;and&gt; study"));
+    QCOMPARE(study.fields, QStringLiteral("学习\x1fxué xí\x1fto learn &lt;and&gt; study\x1f"));
     QCOMPARE(study.id, qint64(1767168000001));
     QCOMPARE(study.cardId, study.id);
     QCOMPARE(study.mid, c.model);
@@ -465,7 +470,7 @@ void TestStudyIo::ankiPackage()
     QCOMPARE(study.cardType, 2);
     QCOMPARE(study.reps, 1);
     const AnkiNote cat = c.notes.at(guidOf(QStringLiteral("猫")));
-    QCOMPARE(cat.fields, QStringLiteral("猫\x1fmāo\x1f" "cat"));
+    QCOMPARE(cat.fields, QStringLiteral("猫\x1fmāo\x1f" "cat\x1f小<b>猫</b>睡觉。"));
     QCOMPARE(cat.id, qint64(1767168000002));
     QCOMPARE(cat.cardType, 0);
     QVERIFY(c.revlog.empty());
@@ -569,7 +574,7 @@ void TestStudyIo::ankiPackageExportedAgain()
         QCOMPARE(b.fields == a.fields, text != u"行");
     }
     QCOMPARE(second.notes.at(guidOf(QStringLiteral("行"))).fields,
-             QStringLiteral("行\x1fxíng, háng\x1fxíng: to walk<br>háng: row"));
+             QStringLiteral("行\x1fxíng, háng\x1fxíng: to walk<br>háng: row\x1f"));
     QCOMPARE(second.notes.at(guidOf(QStringLiteral("人"))).cardType, 0);
 
     // Every grade in the review log, the first export's rows unchanged in

@@ -114,7 +114,7 @@ enum class Bad {
 };
 
 // What the folder of a list cannot do, and what its list holds then.
-enum class Held { Closed, InLogOnly, InLogWithIndex };
+enum class Held { Closed, InLogOnly, InLogWithIndex, Version2 };
 
 // Every row of the items and their reviews, each value as SQLite holds it:
 // what an undo must restore exactly.
@@ -145,6 +145,32 @@ QStringList snapshot(const QString &path)
 
 enum class Step { Grade, GradeAgain, Add, Remove, Import };
 
+// A snapshot of a list from before the items had a sentence, as it reads
+// once they have one (empty).
+QStringList withEmptySentences(QStringList rows)
+{
+    for (QString &row : rows) {
+        if (row == u"--")
+            break; // the items' rows come first
+        row += u'|';
+    }
+    return rows;
+}
+
+// A list of version 2 (before the sentences): 学 graded, 中 new, the
+// journal holding both steps.
+void makeVersion2List(const QString &path)
+{
+    {
+        StudyStore store(path);
+        store.add(itemsOf({"学", "中"}), 100);
+        store.grade(QStringLiteral("学"), fsrs::Grade::Good, 1767254400);
+    }
+    runSql(path, {"DROP INDEX reviews_at_kind", "CREATE INDEX reviews_at ON reviews (at)",
+                  "ALTER TABLE items DROP COLUMN sentence", "ALTER TABLE undo_items DROP COLUMN sentence",
+                  "PRAGMA user_version = 2", "PRAGMA journal_mode = DELETE"});
+}
+
 
 } // namespace
 
@@ -166,6 +192,7 @@ private slots:
     void undoSteps();
     void undoRefusedAfterAnOutsideChange();
     void migratesAVersion1List();
+    void migratesAVersion2List();
     void refusedFiles_data();
     void refusedFiles();
     void emptyFileIsTaken();
@@ -399,7 +426,10 @@ void TestStudyStore::undoSteps()
     QFETCH(Step, step);
     const std::int64_t t0 = 1767254400;
     StudyStore store(path());
-    store.add(itemsOf({"学", "中"}), 100);
+    // The sentence an item came from is restored with it.
+    std::vector<StudyItem> first = itemsOf({"学", "中"});
+    first[0].sentence = QStringLiteral("我们学中文。");
+    store.add(first, 100);
     store.grade(QStringLiteral("学"), fsrs::Grade::Good, t0);
     store.grade(QStringLiteral("学"), fsrs::Grade::Again, t0 + 3 * 86400);
     const QStringList before = snapshot(path());
@@ -413,10 +443,15 @@ void TestStudyStore::undoSteps()
         store.grade(QStringLiteral("中"), fsrs::Grade::Again, t0);
         described = QStringLiteral("the grade Again of 中");
         break;
-    case Step::Add:
-        store.add(itemsOf({"人", "学", "大"}), 200);
+    case Step::Add: {
+        std::vector<StudyItem> added = itemsOf({"人", "学", "大"});
+        added[0].sentence = QStringLiteral("有人吗？");
+        store.add(added, 200);
         described = QStringLiteral("adding 人, 大");
+        QCOMPARE(store.find(QStringLiteral("人"))->sentence, QStringLiteral("有人吗？"));
+        QCOMPARE(store.find(QStringLiteral("学"))->sentence, QStringLiteral("我们学中文。")); // kept, not replaced
         break;
+    }
     case Step::Remove:
         store.remove({"学", "猫"});
         described = QStringLiteral("removing 学");
@@ -491,7 +526,7 @@ void TestStudyStore::migratesAVersion1List()
                     " 2.11810397, 3, 1, 0, 1767254400)",
                     "INSERT INTO items (text, pinyin, english, added) VALUES ('中', 'zhong1', 'middle', 100)",
                     "PRAGMA user_version = 1"});
-    const QStringList before = snapshot(path());
+    const QStringList before = withEmptySentences(snapshot(path()));
     StudyStore store(path());
     QCOMPARE(textsOf(store.items()), (QStringList{"学", "中"}));
     QCOMPARE(snapshot(path()), before); // the items as they were
@@ -507,11 +542,30 @@ void TestStudyStore::migratesAVersion1List()
         QVERIFY(db.open());
         QSqlQuery q(db);
         QVERIFY(q.exec(QStringLiteral("PRAGMA user_version")) && q.next());
-        QCOMPARE(q.value(0).toInt(), 2);
+        QCOMPARE(q.value(0).toInt(), 3);
         q = QSqlQuery();
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("version"));
+}
+
+void TestStudyStore::migratesAVersion2List()
+{
+    makeVersion2List(path());
+    const QStringList before = withEmptySentences(snapshot(path()));
+    StudyStore store(path());
+    QCOMPARE(textsOf(store.items()), (QStringList{"学", "中"}));
+    QCOMPARE(snapshot(path()), before); // everything kept, the sentence empty
+    QCOMPARE(store.find(QStringLiteral("学"))->card.reps, 1);
+    QVERIFY(store.find(QStringLiteral("学"))->sentence.isEmpty());
+    // The journal of version 2 still takes its steps back.
+    QCOMPARE(store.undo()->description(), QStringLiteral("the grade Good of 学"));
+    QVERIFY(store.find(QStringLiteral("学"))->isNew());
+    std::vector<StudyItem> added = itemsOf({"人"});
+    added[0].sentence = QStringLiteral("人山人海。");
+    store.add(added, 200);
+    QCOMPARE(StudyStore(path()).find(QStringLiteral("人"))->sentence, QStringLiteral("人山人海。"));
+    QCOMPARE(integrity(path()), QStringLiteral("ok"));
 }
 
 void TestStudyStore::nothingCreatedByReading()
@@ -746,6 +800,9 @@ void TestStudyStore::placeList(Held held)
         for (const QString &name : {QStringLiteral("study.sqlite"), QStringLiteral("study.sqlite-wal")})
             QVERIFY(copyData(QStringLiteral("readonly-folder-wal/") + name, QDir(folder).filePath(name)));
         break;
+    case Held::Version2: // read from a copy brought up to date
+        makeVersion2List(path());
+        break;
     case Held::InLogWithIndex: {
         // Copied while its program had 中 in the log only.
         const QString elsewhere = m_dir->filePath(QStringLiteral("elsewhere/study.sqlite"));
@@ -775,6 +832,7 @@ static void addListRows(bool withIndex)
     QTest::addColumn<QStringList>("texts");
     QTest::newRow("all in the file") << Held::Closed << QStringList{"学", "中"};
     QTest::newRow("changes in the log only") << Held::InLogOnly << QStringList{"学", "学习", "学生"};
+    QTest::newRow("an older list (version 2)") << Held::Version2 << QStringList{"学", "中"};
     if (withIndex)
         QTest::newRow("changes in the log, with its index") << Held::InLogWithIndex << QStringList{"学", "中"};
 }

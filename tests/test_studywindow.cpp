@@ -84,7 +84,8 @@ private slots:
 
 private:
     // The main window on a list that may hold items already.
-    void start(const QStringList &texts = {});
+    // The sentences: those the items were added from, by text.
+    void start(const QStringList &texts = {}, const QHash<QString, QString> &sentences = {});
     StudyWindow *openStudyWindow();
     QString listPath() const { return m_data->filePath(QStringLiteral("tavrel/study.sqlite")); }
     template <typename T>
@@ -133,7 +134,7 @@ void TestStudyWindow::cleanupTestCase()
     m_dir.reset();
 }
 
-void TestStudyWindow::start(const QStringList &texts)
+void TestStudyWindow::start(const QStringList &texts, const QHash<QString, QString> &sentences)
 {
     resetTables();
     m_form = std::make_unique<TForm1>();
@@ -142,7 +143,7 @@ void TestStudyWindow::start(const QStringList &texts)
     // learns of them when it counts.
     StudyList other(listPath());
     for (const QString &t : texts)
-        QCOMPARE(other.add(t), t + QStringLiteral(" added to the study list"));
+        QCOMPARE(other.add(t, sentences.value(t)), t + QStringLiteral(" added to the study list"));
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
 }
@@ -230,7 +231,7 @@ void TestStudyWindow::mainWindow()
 
 void TestStudyWindow::review()
 {
-    start({"学", "中"});
+    start({"学", "中"}, {{QStringLiteral("中"), QStringLiteral("中国<大>。")}});
     StudyWindow *w = openStudyWindow();
     QVERIFY(w);
     auto *table = w->findChild<QTableView *>(QStringLiteral("studyTable"));
@@ -257,6 +258,8 @@ void TestStudyWindow::review()
     QVERIFY(answer->isVisible());
     QCOMPARE(pinyin->text(), QStringLiteral("xue2"));
     QVERIFY(w->findChild<QLabel *>(QStringLiteral("lbReviewEnglish"))->text().contains(QStringLiteral("to study")));
+    auto *sentence = w->findChild<QLabel *>(QStringLiteral("lbStudySentence"));
+    QVERIFY(sentence && !sentence->isVisible()); // 学 has none
     // Each grade says what it gives: for a new item Again and Hard bring it
     // back in 10 minutes, Good and Easy give 3 and 8 days.
     const QStringList intervals{"Again\n10 min", "Hard\n10 min", "Good\n3 days", "Easy\n8 days"};
@@ -275,8 +278,12 @@ void TestStudyWindow::review()
     QCOMPARE(xue.card, fsrs::review(fsrs::Card{}, fsrs::Grade::Good, kNow));
     QCOMPARE(hanzi->text(), QStringLiteral("中"));
     QCOMPARE(m_form->btStudy->text(), QStringLiteral("Study (1 due)"));
+    QVERIFY(!sentence->isVisible()); // not before Show
     QTest::keyClick(w, Qt::Key_Space);
     QVERIFY(answer->isVisible());
+    // The sentence it was added from, its word in bold.
+    QVERIFY(sentence->isVisible());
+    QCOMPARE(sentence->text(), QStringLiteral("<b>中</b>国&lt;大&gt;。"));
     QCOMPARE(pinyin->text(), QStringLiteral("zhōng"));
     gradeButton(0)->click();
     QCOMPARE(m_form->studyList().store().find(QStringLiteral("中"))->card.scheduledDays, 1);

@@ -1,10 +1,12 @@
 #include "readerwindow.h"
 
+#include "addwordsdialog.h"
 #include "annotate.h"
 #include "errors.h"
 #include "pinyinstyle.h"
 #include "readerview.h"
 #include "readingmarks.h"
+#include "sentences.h"
 #include "speechplayer.h"
 #include "studylist.h"
 #include "synth.h"
@@ -61,6 +63,10 @@ ReaderWindow::ReaderWindow(QWidget *parent)
     m_open->setObjectName(QStringLiteral("btReaderOpen"));
     m_open->setToolTip(QStringLiteral("Read a text file (UTF-8, UTF-16 or GB18030); Ctrl+Z in the text box brings "
                                       "the previous text back"));
+    m_addUnknown = new QPushButton(QStringLiteral("Add unknown words…"), this);
+    m_addUnknown->setObjectName(QStringLiteral("btReaderAddUnknown"));
+    m_addUnknown->setToolTip(QStringLiteral("Add the text's words you do not know yet to the study list, each with "
+                                            "its sentence, after a list to confirm"));
     m_pinyin = new QCheckBox(QStringLiteral("Pinyin"), this);
     m_pinyin->setObjectName(QStringLiteral("cbReaderPinyin"));
     m_pinyin->setChecked(true);
@@ -103,6 +109,7 @@ ReaderWindow::ReaderWindow(QWidget *parent)
 
     auto *bar = new QHBoxLayout;
     bar->addWidget(m_open);
+    bar->addWidget(m_addUnknown);
     bar->addWidget(m_pinyin);
     bar->addWidget(m_tones);
     bar->addWidget(m_marks);
@@ -135,6 +142,7 @@ ReaderWindow::ReaderWindow(QWidget *parent)
     connect(&m_pause, &QTimer::timeout, this, &ReaderWindow::readNow);
     connect(m_input, &QPlainTextEdit::textChanged, this, [this] { m_pause.start(); });
     connect(m_open, &QPushButton::clicked, this, &ReaderWindow::chooseFile);
+    connect(m_addUnknown, &QPushButton::clicked, this, &ReaderWindow::addUnknownWords);
     connect(m_pinyin, &QCheckBox::toggled, this, [this](bool on) {
         m_view->setPinyinShown(on);
         userSettings().setValue(QStringLiteral("reader/pinyin"), on);
@@ -419,7 +427,32 @@ void ReaderWindow::addWord(int segment)
         return;
     if (!m_study)
         return showMessage(QStringLiteral("%1 cannot be added here: no study list").arg(word));
-    showMessage(m_study->add(word)); // the list's change redraws the marks
+    const Segment &s = m_view->reading()->segments[size_t(segment)];
+    // the list's change redraws the marks
+    showMessage(m_study->add(word, sentenceAround(m_view->reading()->text, s.start, s.length)));
+}
+
+void ReaderWindow::addUnknownWords()
+{
+    const ReadText *read = m_view->reading();
+    if (!m_study)
+        return showMessage(QStringLiteral("No study list to add to"));
+    if (!read || !m_annotator)
+        return showMessage(QStringLiteral("No text read yet"));
+    if (!m_statesError.isEmpty())
+        return showMessage(m_statesError);
+    std::vector<UnknownWord> words = unknownWords(*read, *m_annotator, m_states, m_level->currentIndex(), false);
+    if (words.empty())
+        return showMessage(QStringLiteral("No unknown words in this text"));
+    auto *dialog = new AddWordsDialog(std::move(words), m_level->currentIndex(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        const auto chosen = dialog->chosen();
+        if (chosen.empty())
+            return showMessage(QStringLiteral("No word added"));
+        showMessage(m_study->addFromText(chosen)); // the list's change redraws the marks
+    });
+    dialog->open();
 }
 
 void ReaderWindow::speakWord(int segment)

@@ -74,6 +74,7 @@ private:
     void wordMenu(int segment, const QPoint &globalPos);
     void showEntry(int segment);
     void addWord(int segment);
+    void addUnknownWords();
     void speakWord(int segment);
     QString wordAt(int segment) const;
     void read(bool keepPlace);
@@ -91,7 +92,7 @@ private:
     QComboBox *m_level;
     QWidget *m_legend;
     QLabel *m_aboveLabel = nullptr;
-    QPushButton *m_open;
+    QPushButton *m_open, *m_addUnknown;
     QTimer m_pause;
     std::shared_ptr<Annotator> m_annotator;
     std::uint64_t m_wordSerial = 0;

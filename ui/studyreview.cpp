@@ -4,6 +4,7 @@
 #include "fonts.h"
 #include "pinyinstyle.h"
 #include "readings.h"
+#include "sentences.h"
 #include "speechplayer.h"
 #include "strokes.h"
 #include "strokeview.h"
@@ -58,6 +59,13 @@ StudyReview::StudyReview(StudyList &list, QWidget *parent)
     m_english->setObjectName(QStringLiteral("lbReviewEnglish"));
     m_english->setWordWrap(true);
     m_english->setAlignment(Qt::AlignCenter);
+    // The sentence the item was added from, its word in bold.
+    m_sentence = new QLabel(m_answer);
+    m_sentence->setObjectName(QStringLiteral("lbStudySentence"));
+    m_sentence->setWordWrap(true);
+    m_sentence->setAlignment(Qt::AlignCenter);
+    m_sentence->setTextFormat(Qt::RichText);
+    m_sentence->setFont(pixelFont(QStringLiteral("Arial"), 20));
     m_speak = new QPushButton(QStringLiteral("Speak"), m_answer);
     m_speak->setObjectName(QStringLiteral("btReviewSpeak"));
     connect(m_speak, &QPushButton::clicked, this, &StudyReview::speak);
@@ -74,6 +82,7 @@ StudyReview::StudyReview(StudyList &list, QWidget *parent)
     reading->addStretch(1);
     answerBox->addLayout(reading);
     answerBox->addWidget(m_english);
+    answerBox->addWidget(m_sentence);
     answerBox->addWidget(m_strokeRow, 0, Qt::AlignHCenter);
 
     static const char *names[4] = {"Again", "Hard", "Good", "Easy"};
@@ -168,6 +177,8 @@ void StudyReview::showAnswer()
     const StudyItem &it = *m_current;
     m_pinyin->setText(shownPinyin(it.pinyin));
     m_english->setText(it.english);
+    m_sentence->setText(sentenceHtml(it.sentence, it.text));
+    m_sentence->setVisible(!it.sentence.isEmpty());
     const auto next = fsrs::preview(it.card, m_list.now());
     for (int g = 0; g < 4; ++g) {
         // Again, and Hard at first sight, bring it back today.

@@ -45,7 +45,7 @@ private:
     void redrawPinyin();
 
     StudyList &m_list;
-    QLabel *m_progress, *m_hanzi, *m_pinyin, *m_english;
+    QLabel *m_progress, *m_hanzi, *m_pinyin, *m_english, *m_sentence;
     QWidget *m_answer;
     QPushButton *m_show, *m_speak, *m_done;
     std::array<QPushButton *, 4> m_grades{};
