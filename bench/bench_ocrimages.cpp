@@ -1,5 +1,5 @@
 // Renders screen-like pictures of text for the OCR measurement
-// (bench/ocr-accuracy): one picture a line of the spec read from standard
+// (bench/ocr-accuracy): one picture for each line read from standard
 // input, NAME<TAB>FONT<TAB>PIXELS<TAB>dark|light<TAB>png|jpg<TAB>WIDTHxHEIGHT
 // (0x0 fits the text)<TAB>TEXT with \n between lines. Writes OUTDIR/NAME.
 #include <QFile>
@@ -15,7 +15,7 @@ int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: bench_ocrimages OUTDIR < SPEC\n");
+        std::fprintf(stderr, "usage: bench_ocrimages OUTDIR < PICTURES\n");
         return 2;
     }
     const QString outDir = QString::fromLocal8Bit(argv[1]);
