@@ -9,6 +9,7 @@
 // --misses lists the misses with the rank found. --tune searches for the
 // weights of EnglishRanking on other lists: training.txt (within the first
 // 3) and the HSK 1, 2 and 6 words (within the first 5), and prints them.
+#include "bench_tables.h"
 #include "errors.h"
 #include "loadtables.h"
 #include "paths.h"
@@ -224,12 +225,8 @@ void tune(const WordTable &table)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    try {
-        loadTables();
-    } catch (const DataError &e) {
-        std::fprintf(stderr, "%s: run from the repository root\n", qPrintable(e.message()));
+    if (!bench::loadAllTables())
         return 2;
-    }
     const WordTable *table = wordTable();
     if (!table) {
         std::fprintf(stderr, "%s\n", qPrintable(wordTableError()));

@@ -6,6 +6,7 @@
 // their first sense (within the first 5). Run from the repository root.
 #include "bench_util.h"
 
+#include "bench_tables.h"
 #include "errors.h"
 #include "loadtables.h"
 #include "paths.h"
@@ -69,12 +70,8 @@ int rankOf(const std::vector<SearchHit> &hits, const WordTable &table, const QSt
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    try {
-        loadTables();
-    } catch (const DataError &e) {
-        std::fprintf(stderr, "%s: run from the repository root\n", qPrintable(e.message()));
+    if (!bench::loadAllTables())
         return 2;
-    }
     bench::Table timings;
     timings.add(bench::measure("first load of the word table", 60, 1, 9,
                                [] { (void)WordTable::read(paths::dataFile(paths::words)); }));
