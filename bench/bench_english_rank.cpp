@@ -102,16 +102,9 @@ int rankOf(const std::vector<SearchHit> &hits, const WordTable &table, const QSt
 std::vector<Case> hskCases(const WordTable &table, int from, int to)
 {
     std::vector<Case> out;
-    QFile f(paths::dataFile(QStringLiteral("table/hsk.txt")));
-    if (!f.open(QIODevice::ReadOnly))
-        return out;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        const QList<QByteArray> cols = line.split('\t');
-        if (cols.size() != 3)
-            continue;
-        const int level = cols[0].toInt();
-        const QString word = QString::fromUtf8(cols[1]);
-        if (level < from || level > to || wordsTheTestsUse().contains(word))
+    for (const bench::ListWord &w : bench::hskWords(from, to)) {
+        const QString &word = w.word;
+        if (wordsTheTestsUse().contains(word))
             continue;
         const auto [first, last] = table.find(word);
         if (first == last)

@@ -22,28 +22,6 @@
 
 namespace {
 
-struct ListWord {
-    int level;
-    QString word, pinyin;
-};
-
-std::vector<ListWord> hskWords(int from, int to)
-{
-    std::vector<ListWord> out;
-    QFile f(paths::dataFile(QStringLiteral("table/hsk.txt")));
-    if (!f.open(QIODevice::ReadOnly))
-        return out;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        const QList<QByteArray> cols = line.split('\t');
-        if (cols.size() != 3)
-            continue;
-        const int level = cols[0].toInt();
-        if (level >= from && level <= to)
-            out.push_back({level, QString::fromUtf8(cols[1]), QString::fromUtf8(cols[2])});
-    }
-    return out;
-}
-
 // The query a learner would make of a sense: no asides, no classifier.
 QString senseQuery(const QString &sense)
 {
@@ -110,10 +88,10 @@ int main(int argc, char *argv[])
     int slow = timings.print("Words");
 
     // How the lists rank a learner's words.
-    const std::vector<ListWord> words = hskWords(3, 4);
+    const std::vector<bench::ListWord> words = bench::hskWords(3, 4);
     int pinyinTotal = 0, pinyinTop3 = 0, englishTotal = 0, englishTop5 = 0;
     QStringList pinyinMisses, englishMisses;
-    for (const ListWord &w : words) {
+    for (const bench::ListWord &w : words) {
         const auto [first, last] = table->find(w.word);
         if (first == last)
             continue; // not a dictionary word
