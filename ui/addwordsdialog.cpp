@@ -1,5 +1,6 @@
 #include "addwordsdialog.h"
 
+#include "fonts.h"
 #include "pinyinstyle.h"
 
 #include <QCheckBox>
@@ -30,6 +31,7 @@ AddWordsDialog::AddWordsDialog(std::vector<UnknownWord> words, int level, QWidge
                                    : QStringLiteral("Only words above your level (choose an HSK level first)"));
     m_aboveOnly->setEnabled(level > 0);
     m_list->setObjectName(QStringLiteral("lvAddWords"));
+    m_list->setFont(readableFont(m_list->font()));
     m_list->setHeaderLabels({QStringLiteral("Word"), QStringLiteral("Pinyin"), QStringLiteral("English"),
                              QStringLiteral("Sentence")});
     m_list->setRootIsDecorated(false);

@@ -69,3 +69,11 @@ QFont largeReadingFont(int px)
     f.setHintingPreference(QFont::PreferNoHinting); // mostly hanzi
     return f;
 }
+
+QFont readableFont(QFont font)
+{
+    font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("AR PL SungtiL GB")});
+    if (font.pointSize() > 0)
+        font.setPointSize(font.pointSize() + 1);
+    return font;
+}

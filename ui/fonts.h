@@ -16,3 +16,8 @@ QFont pixelFont(const QString &family, int px, bool bold = false);
 // The enlarged memo's face: Latin letters that are not taken for one
 // another (l, 1 and I apart, tone marks drawn), the Kai face for the hanzi.
 QFont largeReadingFont(int px);
+
+// The font with a face whose hanzi and Latin letters are drawn at one
+// size, a point larger: a Latin face with a Chinese one behind it draws
+// the hanzi smaller than the letters.
+QFont readableFont(QFont font);

@@ -3,6 +3,7 @@
 #include "addwordsdialog.h"
 #include "annotate.h"
 #include "errors.h"
+#include "fonts.h"
 #include "pinyinstyle.h"
 #include "readerview.h"
 #include "readingmarks.h"
@@ -38,16 +39,6 @@ namespace {
 QSettings userSettings()
 {
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tavrel"), QStringLiteral("Tavrel"));
-}
-
-// A face whose hanzi and Latin letters are drawn at one size: a Latin face
-// with a Chinese one behind it draws the hanzi smaller than the letters.
-QFont readableFont(QFont font)
-{
-    font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("AR PL SungtiL GB")});
-    if (font.pointSize() > 0)
-        font.setPointSize(font.pointSize() + 1);
-    return font;
 }
 
 } // namespace
