@@ -39,7 +39,8 @@ private slots:
     void validators();
     void lookupFromElsewhere();
     void windowFromElsewhere();
-    void soundModule();
+    void modules_data();
+    void modules();
     void builtInsideAnotherProject();
 
 private:
@@ -168,13 +169,23 @@ void TestInstall::windowFromElsewhere()
 }
 
 QTEST_GUILESS_MAIN(TestInstall)
-// The sound module is loaded at run time, so nothing but this shows that
-// it is installed where the program looks for it and that it loads.
-void TestInstall::soundModule()
+// The sound and OCR modules are loaded at run time, so nothing but this
+// shows that they are installed where the program looks for them and load.
+void TestInstall::modules_data()
 {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("entry");
+    QTest::newRow("sound") << QStringLiteral("tavrel_sound") << QByteArray("tavrelMakeSoundOutput");
+    QTest::newRow("ocr") << QStringLiteral("tavrel_ocr_engine") << QByteArray("tavrelRecognizeText");
+}
+
+void TestInstall::modules()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, entry);
     const QDir bin(m_prefix.filePath(QStringLiteral("bin")));
-    QLibrary module(bin.filePath(QStringLiteral(TAVREL_MODULE_DIR "/tavrel_sound")));
-    QVERIFY2(module.resolve("tavrelMakeSoundOutput"), qPrintable(module.errorString()));
+    QLibrary module(bin.filePath(QStringLiteral(TAVREL_MODULE_DIR "/") + name));
+    QVERIFY2(module.resolve(entry.constData()), qPrintable(module.errorString()));
 }
 
 // Built as a part of another CMake project (add_subdirectory), the build
