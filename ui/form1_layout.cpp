@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QPalette>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -292,6 +293,8 @@ void TForm1::buildControls()
     buildReaderControls(side);
     topBar->addWidget(btReader);
     topBar->addWidget(btStudy);
+    buildLookupControls(side);
+    topBar->addWidget(btLookUp);
     topBar->addStretch(1);
     topBar->addWidget(btToneMarks);
     topBar->addWidget(btReadCedic);
