@@ -12,9 +12,10 @@ TAVREL_PACKAGES=(cmake g++ make qt6-base-dev libqt6sql6-sqlite libsqlite3-dev pk
   fonts-wqy-microhei fonts-arphic-gbsn00lp fonts-arphic-gkai00mp fonts-arphic-uming fonts-liberation fonts-dejavu-core)
 # The sources the data generator reads.
 TAVREL_DATA_PACKAGES=(python3 unicode-data rime-data-wubi rime-data-terra-pinyin rime-data-pinyin-simp libopencc-data opencc rime-essay python3-jieba npm)
-# The checkers of the installed menu entry and AppStream data, and the
-# Debian package tools (tools/package, tools/ci-package).
-TAVREL_TEST_PACKAGES=(desktop-file-utils appstream)
+# The checkers of the installed menu entry and AppStream data; a private X
+# server and xclip for the selection pop-up's test; the Debian package
+# tools (tools/package, tools/ci-package).
+TAVREL_TEST_PACKAGES=(desktop-file-utils appstream xvfb xclip)
 TAVREL_PACKAGE_PACKAGES=(dpkg-dev file)
 
 install_missing() {
