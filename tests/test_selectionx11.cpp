@@ -38,6 +38,12 @@ bool xclipSet(const QString &text, const QString &selection = QStringLiteral("pr
     return xclip.waitForFinished(5000) && xclip.exitCode() == 0;
 }
 
+// xdotool, for keys and the mouse as the user's.
+bool xdotool(const QStringList &arguments)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
+}
+
 } // namespace
 
 class TestSelectionX11 : public QObject {
@@ -48,6 +54,7 @@ private slots:
     void primarySelection_data();
     void primarySelection();
     void ownSelection();
+    void escAndLeaving();
     void clipboardAndOff();
 
 private:
@@ -147,6 +154,33 @@ void TestSelectionX11::ownSelection()
     // Another program's next selection shows again.
     QVERIFY(xclipSet(QStringLiteral("学校")));
     QTRY_VERIFY_WITH_TIMEOUT(popupShows(QStringLiteral("学校")), 5000);
+}
+
+void TestSelectionX11::escAndLeaving()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("needs xdotool to press keys (tools/setup.sh installs it with the test packages)");
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("640"), QStringLiteral("400")}));
+    hidePopup();
+    QVERIFY(xclipSet(QStringLiteral("学生")));
+    QTRY_VERIFY_WITH_TIMEOUT(popupShows(QStringLiteral("学生")), 5000);
+    // Esc, pressed where the focus is (not the pop-up, which never has it).
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    QTRY_VERIFY(!popup()->isVisible());
+
+    // The mouse comes in (to a button and off it again: still in), then
+    // goes out.
+    QVERIFY(xclipSet(QStringLiteral("老师")));
+    QTRY_VERIFY_WITH_TIMEOUT(popupShows(QStringLiteral("老师")), 5000);
+    const QRect r = popup()->frameGeometry();
+    for (const QPoint p : {r.center(), popup()->findChild<QWidget *>(QStringLiteral("btPopupCard"))->mapToGlobal(QPoint(4, 4)),
+                           r.topLeft() + QPoint(3, 3)}) {
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())}));
+        QTest::qWait(200);
+        QVERIFY(popup()->isVisible());
+    }
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(r.right() + 40), QString::number(r.bottom() + 40)}));
+    QTRY_VERIFY(!popup()->isVisible());
 }
 
 void TestSelectionX11::clipboardAndOff()

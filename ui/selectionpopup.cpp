@@ -1,5 +1,6 @@
 #include "selectionpopup.h"
 
+#include "escapegrab.h"
 #include "fonts.h"
 #include "pinyinstyle.h"
 
@@ -101,6 +102,10 @@ SelectionPopup::SelectionPopup(QWidget *parent)
     box->addLayout(buttons);
     box->addWidget(m_note);
     box->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Esc pressed in the program the user is in, which keeps the focus.
+    m_escape = new EscapeGrab(this);
+    connect(m_escape, &EscapeGrab::pressed, this, &QWidget::hide);
 
     m_mouse.setInterval(150);
     connect(&m_mouse, &QTimer::timeout, this, &SelectionPopup::watchMouse);
@@ -205,8 +210,15 @@ void SelectionPopup::leaveEvent(QEvent *event)
         hide();
 }
 
+void SelectionPopup::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    m_escape->grab();
+}
+
 void SelectionPopup::hideEvent(QHideEvent *event)
 {
     m_mouse.stop();
+    m_escape->release();
     QFrame::hideEvent(event);
 }

@@ -11,6 +11,8 @@
 #include <QFrame>
 #include <QTimer>
 
+class EscapeGrab;
+
 class QLabel;
 class QPushButton;
 
@@ -43,6 +45,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
@@ -54,6 +57,7 @@ private:
     QString m_word, m_text, m_pinyin;
     QTimer m_mouse; // the mouse moving away without coming in
     bool m_entered = false;
+    EscapeGrab *m_escape;
 };
 
 // Tone-numbered pinyin as rich text, each syllable in its tone's colour and
