@@ -131,8 +131,8 @@ void SelectionPopup::showLookup(const SelectionLookup &lookup, const QPoint &nea
     const int others = int(lookup.words.size()) - 1;
     for (int i = 1; i <= std::min(others, kOtherWords); ++i) {
         const SelectionWord &w = lookup.words[size_t(i)];
-        lines << QStringLiteral("<b>%1</b> %2 <span style=\"color:%3\">%4</span>")
-                     .arg(w.text.toHtmlEscaped(), tonedPinyinHtml(w.annotation.pinyin),
+        lines << QStringLiteral("<span style=\"font-family:'%1'; font-size:16px\">%2</span> %3 <span style=\"color:%4\">%5</span>")
+                     .arg(hanzi.family(), w.text.toHtmlEscaped(), tonedPinyinHtml(w.annotation.pinyin),
                           palette().color(QPalette::PlaceholderText).name(),
                           shortened(w.annotation.english, 48).toHtmlEscaped());
     }
