@@ -121,7 +121,9 @@ void TestSelectionX11::primarySelection_data()
     QTest::newRow("traditional") << "圖書館" << "图书馆";
     QTest::newRow("blanks around") << "\n\t 老师 \n" << "老师";
     QTest::newRow("Latin") << "Look up selected text" << "";
+    QTest::newRow("a word again") << "朋友" << "朋友";
     QTest::newRow("a page") << QStringLiteral("学生").repeated(600) << "";
+    QTest::newRow("and again") << "学校" << "学校";
     QTest::newRow("binary junk") << QString::fromLatin1(QByteArray(200, '\x01')) + QStringLiteral("学生") << "";
     QTest::newRow("after nothing, a word again") << "朋友" << "朋友";
 }
@@ -130,12 +132,16 @@ void TestSelectionX11::primarySelection()
 {
     QFETCH(QString, selected);
     QFETCH(QString, shown);
-    hidePopup();
-    QVERIFY(xclipSet(selected));
     if (shown.isEmpty()) {
+        // Nothing shows, and the last selection's pop-up goes.
+        QVERIFY(popup() && popup()->isVisible());
+        QVERIFY(xclipSet(selected));
+        QTRY_VERIFY(!popup()->isVisible());
         QVERIFY(staysAway());
         return;
     }
+    hidePopup();
+    QVERIFY(xclipSet(selected));
     QTRY_VERIFY_WITH_TIMEOUT(popupShows(shown), 5000);
     // Near the mouse, on the screen.
     QVERIFY(popup()->screen()->geometry().contains(popup()->frameGeometry()));

@@ -143,14 +143,7 @@ Annotator *TForm1::lookupAnnotator()
     const auto tables = segmentTables();
     if (!tables)
         return nullptr;
-    // A new annotator when a table was read again, as the reader does.
-    const WordTable *words = wordTable();
-    const std::uint64_t serial = words ? words->serial() : 0;
-    if (!m_lookupAnnotator || &m_lookupAnnotator->tables() != tables.get() || m_lookupAnnotator->wordTable() != words ||
-        m_lookupSerial != serial) {
-        m_lookupAnnotator = std::make_shared<Annotator>(tables, words);
-        m_lookupSerial = serial;
-    }
+    refreshAnnotator(m_lookupAnnotator, m_lookupSerial, tables, wordTable());
     return m_lookupAnnotator.get();
 }
 
@@ -188,13 +181,21 @@ SelectionPopup *TForm1::selectionPopup()
 
 void TForm1::lookUpSelectedText(const QString &text)
 {
-    // Cheap refusals first: Latin text, a page, junk need no tables.
+    // A new selection with nothing to look up takes the last one's pop-up
+    // away. Cheap refusals first: Latin text, a page, junk need no tables.
+    const auto nothing = [this] {
+        if (m_selectionPopup)
+            m_selectionPopup->hide();
+    };
     if (screenSelection(text) != SelectionLookup::Outcome::Words)
-        return;
+        return nothing();
     Annotator *annotator = lookupAnnotator();
-    if (!annotator)
+    if (!annotator) {
+        nothing();
         return setStatus(segmentTablesError(), false, true);
+    }
     const SelectionLookup lookup = lookUpSelection(text, *annotator);
-    if (lookup.outcome == SelectionLookup::Outcome::Words)
-        selectionPopup()->showLookup(lookup, QCursor::pos());
+    if (lookup.outcome != SelectionLookup::Outcome::Words)
+        return nothing();
+    selectionPopup()->showLookup(lookup, QCursor::pos());
 }
