@@ -99,7 +99,7 @@ void TestSelectionX11::initTestCase()
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     QVERIFY(!popup()); // nothing of it made while the switch is off
-    // Turned on with the Pop-up button, as the user does.
+    // Turned on with its button under the memo, as the user does.
     auto *button = m_form->findChild<QToolButton *>(QStringLiteral("btLookUp"));
     QVERIFY(button && !button->isChecked());
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));

@@ -177,7 +177,7 @@ public:
     StudyWindow *studyWindow() const { return m_studyWindow; }
     QPushButton *btStudy = nullptr, *btAddToStudy = nullptr;
     // Looking up text selected in other programs (form1_lookup.cpp): the
-    // Pop-up button's switch and its menu of sources, remembered; the
+    // switch under the memo and its menu of sources, remembered; the
     // watcher, the pop-up and the tray icon exist only while it is on.
     void buildLookupControls(QWidget *parent);
     void setSelectionLookup(bool on);

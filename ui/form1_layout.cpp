@@ -293,8 +293,6 @@ void TForm1::buildControls()
     buildReaderControls(side);
     topBar->addWidget(btReader);
     topBar->addWidget(btStudy);
-    buildLookupControls(side);
-    topBar->addWidget(btLookUp);
     topBar->addStretch(1);
     topBar->addWidget(btToneMarks);
     topBar->addWidget(btReadCedic);
@@ -340,6 +338,9 @@ void TForm1::buildControls()
     memoButtons->addWidget(btMemoDown);
     memoButtons->addStretch(1);
     auto *bottomRow = new QHBoxLayout;
+    // Under the memo, where the top bar has no room left.
+    buildLookupControls(cmd);
+    bottomRow->addWidget(btLookUp);
     bottomRow->addStretch(1);
     bottomRow->addWidget(btSaveMemo);
     bottomRow->addWidget(btSaveAll);

@@ -1,5 +1,5 @@
 // The main window's part of looking up text selected in other programs: the
-// "Look up selected text" switch (the Pop-up button in the top bar, its
+// "Look up selected text" switch (a button under the dictionary memo, its
 // menu choosing the selection or the clipboard, and the tray icon's menu),
 // remembered; the watcher and the pop-up, made only while it is on; and the
 // pop-up's buttons, answered as the reader's are.
@@ -36,7 +36,6 @@ void TForm1::buildLookupControls(QWidget *parent)
 {
     actLookUpSelection = new QAction(QStringLiteral("Look up selected text"), this);
     actLookUpSelection->setObjectName(QStringLiteral("actLookUpSelection"));
-    actLookUpSelection->setIconText(QStringLiteral("Pop-up"));
     actLookUpSelection->setCheckable(true);
     actLookUpSelection->setToolTip(QStringLiteral("Look up selected text: Chinese you select (or copy) in any program "
                                                   "is shown in a small pop-up by the mouse"));
