@@ -1,17 +1,26 @@
 // Looking up text selected in another program: what a selection gives (the
 // words on the real tables, or nothing for Latin text, pages and junk), and
 // the pop-up driven offscreen (its buttons, Esc, the mouse leaving, the
-// focus left where it was).
+// focus left where it was), and the window's switch on a desktop that
+// shares no selections (the offscreen platform, like Wayland without
+// XWayland).
 #include "annotate.h"
 #include "errors.h"
+#include "fixtures.h"
 #include "fonts.h"
+#include "form1.h"
 #include "pinyinstyle.h"
 #include "segtables.h"
 #include "selectionlookup.h"
 #include "selectionpopup.h"
 #include "words.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QCursor>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QToolButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,6 +48,7 @@ private slots:
     void popupButtons();
     void popupCloses();
     void popupKeepsFocus();
+    void noSelectionOnThisDesktop();
 
 private:
     SelectionLookup look(const QString &text) { return lookUpSelection(text, *m_annotator); }
@@ -233,6 +243,31 @@ void TestSelectionLookup::popupKeepsFocus()
     QVERIFY(popup.testAttribute(Qt::WA_ShowWithoutActivating));
     QTest::mouseClick(popup.findChild<QPushButton *>(QStringLiteral("btPopupSpeak")), Qt::LeftButton);
     QCOMPARE(QApplication::focusWidget(), &other);
+}
+
+void TestSelectionLookup::noSelectionOnThisDesktop()
+{
+    QVERIFY(!QGuiApplication::clipboard()->supportsSelection());
+    Workdir dir;
+    resetTables();
+    dir.writeDatabase(syntheticRows());
+    dir.writeDictionary({QStringLiteral("学 學 [xue2] /to learn/")});
+    TForm1 form;
+    form.show();
+    // The menu says why selected text cannot be had, and copied text is
+    // what is looked up.
+    auto *menu = form.findChild<QMenu *>(QStringLiteral("lookupMenu"));
+    QVERIFY(menu);
+    menu->popup(QPoint(10, 10));
+    QVERIFY(!form.actLookUpPrimary->isEnabled());
+    QVERIFY2(form.actLookUpPrimary->text().contains(QStringLiteral("does not share selections")),
+             qPrintable(form.actLookUpPrimary->text()));
+    QVERIFY(form.actLookUpClipboard->isChecked());
+    menu->hide();
+    QTest::mouseClick(form.findChild<QToolButton *>(QStringLiteral("btLookUp")), Qt::LeftButton, {}, QPoint(8, 8));
+    QVERIFY(form.actLookUpSelection->isChecked());
+    // A tray icon where the desktop has a tray.
+    QCOMPARE(QSystemTrayIcon::isSystemTrayAvailable(), bool(form.findChild<QSystemTrayIcon *>()));
 }
 
 QTEST_MAIN(TestSelectionLookup)
