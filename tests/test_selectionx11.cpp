@@ -124,6 +124,8 @@ void TestSelectionX11::primarySelection_data()
     QTest::newRow("a word again") << "朋友" << "朋友";
     QTest::newRow("a page") << QStringLiteral("学生").repeated(600) << "";
     QTest::newRow("and again") << "学校" << "学校";
+    QTest::newRow("a megabyte") << QStringLiteral("学生").repeated(175000) << "";
+    QTest::newRow("after a megabyte") << "老师" << "老师";
     QTest::newRow("binary junk") << QString::fromLatin1(QByteArray(200, '\x01')) + QStringLiteral("学生") << "";
     QTest::newRow("after nothing, a word again") << "朋友" << "朋友";
 }
