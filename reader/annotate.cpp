@@ -313,3 +313,13 @@ std::vector<ReadSegment> readSegments(const ReadText &read, const Annotator &ann
     }
     return out;
 }
+
+void refreshAnnotator(std::shared_ptr<Annotator> &annotator, std::uint64_t &serial,
+                      const std::shared_ptr<const SegmentTables> &tables, const WordTable *words)
+{
+    const std::uint64_t now = words ? words->serial() : 0;
+    if (annotator && &annotator->tables() == tables.get() && annotator->wordTable() == words && serial == now)
+        return;
+    annotator = std::make_shared<Annotator>(tables, words);
+    serial = now;
+}

@@ -102,6 +102,13 @@ private:
     mutable std::function<void()> m_loadDatabase;
 };
 
+// Keeps `annotator` while it answers for these tables, else makes a new
+// one: its words are keyed by the word list's nodes and annotated from the
+// word table, so a table read again (a new serial of the word table) wants
+// a new one. `serial` is the word table's serial it was made for.
+void refreshAnnotator(std::shared_ptr<Annotator> &annotator, std::uint64_t &serial,
+                      const std::shared_ptr<const SegmentTables> &tables, const WordTable *words);
+
 // A text cut into segments, each Word with its word in the annotator.
 struct ReadText {
     std::u32string text;

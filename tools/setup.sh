@@ -5,16 +5,18 @@
 # study list); fonts of the kinds the windows ask for (Hei, Song, Kai, Ming
 # with the traditional forms, Liberation for the Latin faces, DejaVu for the
 # tone-marked letters Liberation lacks); Tesseract with its simplified
-# Chinese model for reading text in pictures.
+# Chinese model for reading text in pictures; xcb for the selection
+# pop-up's Esc.
 TAVREL_PACKAGES=(cmake g++ make qt6-base-dev libqt6sql6-sqlite libsqlite3-dev pkg-config qt6-multimedia-dev libespeak-ng-dev espeak-ng-data
   libzinnia-dev tegaki-zinnia-simplified-chinese
-  libtesseract-dev tesseract-ocr-chi-sim
+  libtesseract-dev tesseract-ocr-chi-sim libxcb1-dev
   fonts-wqy-microhei fonts-arphic-gbsn00lp fonts-arphic-gkai00mp fonts-arphic-uming fonts-liberation fonts-dejavu-core)
 # The sources the data generator reads.
 TAVREL_DATA_PACKAGES=(python3 unicode-data rime-data-wubi rime-data-terra-pinyin rime-data-pinyin-simp libopencc-data opencc rime-essay python3-jieba npm)
-# The checkers of the installed menu entry and AppStream data, and the
-# Debian package tools (tools/package, tools/ci-package).
-TAVREL_TEST_PACKAGES=(desktop-file-utils appstream)
+# The checkers of the installed menu entry and AppStream data; a private X
+# server, xclip and xdotool for the selection pop-up's test; the Debian package
+# tools (tools/package, tools/ci-package).
+TAVREL_TEST_PACKAGES=(desktop-file-utils appstream xvfb xclip xdotool)
 TAVREL_PACKAGE_PACKAGES=(dpkg-dev file)
 
 install_missing() {

@@ -139,6 +139,7 @@ void TForm1::connectHandlers()
     // Clicks and keys anywhere in the window, on their way to their control.
     qApp->installEventFilter(this);
     connectSoundAndHistory();
+    restoreSelectionLookup();
 }
 
 // The key or click of a new action: not a modifier alone, and a key only

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QPalette>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -337,6 +338,9 @@ void TForm1::buildControls()
     memoButtons->addWidget(btMemoDown);
     memoButtons->addStretch(1);
     auto *bottomRow = new QHBoxLayout;
+    // Under the memo, where the top bar has no room left.
+    buildLookupControls(cmd);
+    bottomRow->addWidget(btLookUp);
     bottomRow->addStretch(1);
     bottomRow->addWidget(btSaveMemo);
     bottomRow->addWidget(btSaveAll);

@@ -3,6 +3,7 @@
 // it with shownPinyin() and redraws when pinyinStyle() says it changed.
 #pragma once
 
+#include <QColor>
 #include <QObject>
 #include <QString>
 
@@ -23,3 +24,7 @@ PinyinStyle &pinyinStyle();
 
 // Tone-numbered pinyin ("xue2 sheng5") as the setting wants it shown.
 QString shownPinyin(const QString &numbered);
+
+// The colour of a syllable of tone `tone` ('1' to '4'; anything else is
+// the neutral tone), as the reader and the pop-up draw them.
+QColor toneColour(QChar tone);

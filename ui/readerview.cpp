@@ -18,18 +18,6 @@ constexpr int kMargin = 8;   // around the text
 constexpr int kWordGap = 6;  // after each word
 constexpr int kLineGap = 8;  // between lines
 
-// Tone colours as learners' tools commonly draw them.
-QColor toneColour(QChar tone)
-{
-    switch (tone.unicode()) {
-    case '1': return QColor(0xd0, 0x20, 0x20);
-    case '2': return QColor(0x20, 0x90, 0x20);
-    case '3': return QColor(0x20, 0x40, 0xd0);
-    case '4': return QColor(0x90, 0x20, 0xa0);
-    default: return QColor(0x70, 0x70, 0x70);
-    }
-}
-
 // Punctuation that closes (never starts a line) or opens (never ends one).
 bool closes(const QString &t)
 {

@@ -341,15 +341,8 @@ void ReaderWindow::read(bool keepPlace)
         m_readText.clear();
         return;
     }
-    // A new annotator when a table was read again: its words are keyed by
-    // the word list's nodes and annotated from the word table.
     const WordTable *words = wordTable();
-    const std::uint64_t serial = words ? words->serial() : 0;
-    if (!m_annotator || &m_annotator->tables() != tables.get() || m_annotator->wordTable() != words ||
-        m_wordSerial != serial) {
-        m_annotator = std::make_shared<Annotator>(tables, words);
-        m_wordSerial = serial;
-    }
+    refreshAnnotator(m_annotator, m_wordSerial, tables, words);
     auto read = std::make_shared<ReadText>(readText(toCodePoints(text), *m_annotator));
     m_view->setReading(std::move(read), m_annotator, keepPlace);
     m_readText = text;
