@@ -235,7 +235,7 @@ void StudyWindow::undo()
         say(QStringLiteral("Took back %1.").arg(undone->description()));
         // A grade taken back during the review: that item is asked again.
         if (m_pages->currentWidget() == m_review && undone->kind == u"grade")
-            if (const auto item = m_list.store().find(undone->texts.value(0)))
+            if (const auto item = m_list.store().find(undone->texts.value(0), undone->mode))
                 m_review->takeBack(*item);
     } catch (const DataError &e) {
         say(e.message(), true);
