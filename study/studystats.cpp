@@ -74,7 +74,35 @@ StudyStats studyStats(StudyStore &store, std::int64_t now)
         const QDate d = today.addDays(i);
         return std::pair(i == 0 ? std::numeric_limits<std::int64_t>::min() : startOf(d), startOf(d.addDays(1)));
     });
-    values.insert(values.end(), {startOf(first), now, now, now, startOf(first), now, now, now});
+    values.insert(values.end(), {startOf(first), now, now, now});
+    // The kinds of review counted apart: those the list asks and those
+    // graded in; none for a list of recognition alone (then none of the
+    // statement's parts below that count them run).
+    int kinds = store.settings().modes | modeBit(ReviewMode::Recognition);
+    for (const std::vector<std::int64_t> &row : store.select(QStringLiteral("SELECT DISTINCT mode FROM item_modes"), {}))
+        kinds |= modeBit(kReviewModes[size_t(std::clamp<std::int64_t>(row[0], 0, 2))]);
+    const bool apart = kinds != kRecognitionOnly;
+    // Each kind apart: its reviews a day and first reviews (kind 0), its
+    // retention, on the reviews' index (at, kind, grade, mode) alone; and
+    // the schedules of the kinds besides recognition.
+    QString eachKind;
+    for (ReviewMode m : kReviewModes) {
+        if (!apart || !hasMode(kinds, m))
+            continue;
+        eachKind += QStringLiteral(
+                        "UNION ALL SELECT 4, i, %1, (SELECT count(*) FROM reviews WHERE at >= lo AND at < hi AND mode = %1),"
+                        " (SELECT count(*) FROM reviews WHERE at >= lo AND at < hi AND kind = 0 AND mode = %1), 0 FROM past "
+                        "UNION ALL SELECT 5, %1, count(*), sum(grade <> 1), 0, 0 FROM reviews WHERE kind = 1 AND at >= ? AND "
+                        "at <= ? AND mode = %1 ")
+                        .arg(int(m));
+        values.insert(values.end(), {startOf(first), now});
+    }
+    if (apart) {
+        eachKind += QStringLiteral("UNION ALL SELECT 6, mode, count(*), sum(%1), sum(due <= ?), sum(due <= ? AND %1) FROM "
+                                   "item_modes GROUP BY mode")
+                        .arg(QLatin1String(kLearning));
+        values.insert(values.end(), {now, now});
+    }
     // Counted on the indexes wherever they can be: the grades of a day on
     // reviews (at), its first grades on items (first_review), the states on
     // items (state, due) and the same-day returns' own index. Only the
@@ -89,17 +117,9 @@ StudyStats studyStats(StudyStore &store, std::int64_t now)
             "UNION ALL SELECT 2, 0, count(*), sum(grade <> 1), 0, 0 FROM reviews WHERE kind = 1 AND at >= ? AND at <= ? "
             "UNION ALL SELECT 3, (SELECT count(*) FROM items), (SELECT count(*) FROM items WHERE state = 0),"
             " (SELECT count(*) FROM items WHERE %3), (SELECT count(*) FROM items WHERE state = 1 AND due <= ?),"
-            " (SELECT count(*) FROM items WHERE due <= ? AND %3) "
-            // Each kind apart: reviews a day and first reviews (kind 0), the
-            // retention, and the schedules of the kinds besides recognition.
-            "UNION ALL SELECT 4, i, mode, count(*), sum(kind = 0), 0 FROM past JOIN reviews ON at >= lo AND at < hi"
-            " GROUP BY i, mode "
-            "UNION ALL SELECT 5, mode, count(*), sum(grade <> 1), 0, 0 FROM reviews WHERE kind = 1 AND at >= ? AND at <= ?"
-            " GROUP BY mode "
-            "UNION ALL SELECT 6, mode, count(*), sum(%3), sum(due <= ?), sum(due <= ? AND %3) FROM item_modes GROUP BY mode")
-            .arg(past, ahead, QLatin1String(kLearning));
+            " (SELECT count(*) FROM items WHERE due <= ? AND %3) %4")
+            .arg(past, ahead, QLatin1String(kLearning), eachKind);
     std::array<ModeStats, 3> modes;
-    bool other = false; // anything of a kind besides recognition
     for (size_t m = 0; m < modes.size(); ++m) {
         modes[m].mode = kReviewModes[m];
         for (const ReviewDay &d : s.reviewsPerDay)
@@ -108,7 +128,6 @@ StudyStats studyStats(StudyStore &store, std::int64_t now)
     auto modeOf = [&](std::int64_t m) -> ModeStats & { return modes[size_t(std::clamp<std::int64_t>(m, 0, 2))]; };
     for (const std::vector<std::int64_t> &row : store.select(sql, values)) {
         const auto day = size_t(std::clamp<std::int64_t>(row[1], 0, kStatsDays - 1));
-        other = other || (row[0] >= 4 && (row[0] == 4 ? row[2] : row[1]) != 0);
         switch (row[0]) {
         case 4: {
             ReviewDay &d = modeOf(row[2]).reviewsPerDay[day];
@@ -147,8 +166,7 @@ StudyStats studyStats(StudyStore &store, std::int64_t now)
         }
         }
     }
-    const int chosen = store.settings().modes;
-    if (!other && chosen == kRecognitionOnly)
+    if (!apart)
         return s;
     modes[0].totals = s.totals;
     for (ModeStats &m : modes) {
@@ -156,8 +174,7 @@ StudyStats studyStats(StudyStore &store, std::int64_t now)
             m.totals.items = s.totals.items;
             m.totals.newItems = m.totals.items - m.totals.learning - m.totals.due - m.totals.notDue;
         }
-        const bool used = m.totals.items > m.totals.newItems || m.retentionReviews > 0;
-        if (hasMode(chosen, m.mode) || used)
+        if (hasMode(kinds, m.mode))
             s.modes.push_back(std::move(m));
     }
     return s;

@@ -152,6 +152,9 @@ const std::vector<std::vector<const char *>> kMigrations = {
         " scheduled_days INTEGER, reps INTEGER, lapses INTEGER, last_review INTEGER)",
         "CREATE INDEX undo_item_modes_step ON undo_item_modes (step)",
         "ALTER TABLE undo_reviews ADD COLUMN mode INTEGER",
+        // The Progress figures count each kind apart, on the index alone.
+        "DROP INDEX reviews_at_kind",
+        "CREATE INDEX reviews_at_kind ON reviews (at, kind, grade, mode)",
     },
 };
 const int kSchemaVersion = int(kMigrations.size());
@@ -1130,19 +1133,6 @@ QString returning(const ModeTable &t)
     return QStringLiteral("%1due < %1last_review + %1scheduled_days * 86400").arg(t.prefix);
 }
 
-// The items new in a kind and ready to be asked in it: recall and
-// listening from the day after the item was first recognized, where the
-// list reviews recognition (bound: the start of today).
-QString newIn(ReviewMode mode, bool afterRecognition)
-{
-    if (mode == ReviewMode::Recognition)
-        return QStringLiteral("FROM items WHERE state = 0");
-    return QStringLiteral("FROM items i WHERE %1 NOT EXISTS (SELECT 1 FROM item_modes m WHERE m.item = i.id AND "
-                          "m.mode = %2)")
-        .arg(afterRecognition ? QStringLiteral("i.first_review < ? AND") : QString())
-        .arg(int(mode));
-}
-
 } // namespace
 
 StudyCounts StudyStore::counts(std::int64_t now, std::int64_t startOfToday)
@@ -1171,13 +1161,23 @@ StudyCounts StudyStore::counts(std::int64_t now, std::int64_t startOfToday)
         again.append(QStringLiteral("(SELECT count(*) FROM %1 WHERE %2due <= ? AND %3)").arg(t.from, t.prefix, returning(t)));
         values.push_back(now + kLearnAhead);
     }
+    // The new ones of another kind: the items ready for it less those
+    // graded in it (counted on the indexes, not item by item).
     for (ReviewMode mode : kReviewModes) {
         if (!hasMode(c.settings.modes, mode))
             continue;
-        const bool after = recognition && mode != ReviewMode::Recognition;
-        fresh.append(QStringLiteral("(SELECT count(*) %1)").arg(newIn(mode, after)));
-        if (after)
-            values.push_back(startOfToday);
+        if (mode == ReviewMode::Recognition) {
+            fresh.append(QStringLiteral("(SELECT count(*) FROM items WHERE state = 0)"));
+        } else if (recognition) {
+            fresh.append(QStringLiteral("(SELECT count(*) FROM items WHERE first_review < ?) - (SELECT count(*) FROM "
+                                        "item_modes m JOIN items i ON i.id = m.item WHERE m.mode = %1 AND "
+                                        "i.first_review < ?)")
+                             .arg(int(mode)));
+            values.insert(values.end(), {startOfToday, startOfToday});
+        } else {
+            fresh.append(QStringLiteral("(SELECT count(*) FROM items) - (SELECT count(*) FROM item_modes WHERE mode = %1)")
+                             .arg(int(mode)));
+        }
     }
     values.insert(values.end(), {startOfToday, startOfToday, startOfToday});
     QSqlQuery q = query();
@@ -1284,15 +1284,15 @@ std::optional<StudyItem> StudyStore::next(std::int64_t now, std::int64_t startOf
     if (introduced < limits.newPerDay) {
         auto fresh = firstOf(
             [&](ReviewMode mode, std::vector<qint64> &values) {
-                const bool after = recognition && mode != ReviewMode::Recognition;
+                if (mode == ReviewMode::Recognition)
+                    return QStringLiteral("FROM items WHERE state = 0 ORDER BY id");
+                // Another kind's: no row of it yet; where the list reviews
+                // recognition, first recognized before today.
+                const bool after = recognition;
                 if (after)
                     values.push_back(startOfToday);
-                // The columns of another kind read from its (missing) row.
-                QString from = newIn(mode, after);
-                if (mode != ReviewMode::Recognition)
-                    from.replace(QStringLiteral("FROM items i WHERE"),
-                                 modeSource(mode).from.prepend(QStringLiteral("FROM ")) + QStringLiteral(" WHERE"));
-                return from + (mode == ReviewMode::Recognition ? QStringLiteral(" ORDER BY id") : QStringLiteral(" ORDER BY i.id"));
+                return QStringLiteral("FROM %1 WHERE m.item IS NULL%2 ORDER BY i.id")
+                    .arg(modeSource(mode).from, after ? QStringLiteral(" AND i.first_review < ?") : QString());
             },
             false);
         if (fresh)
