@@ -86,6 +86,24 @@ void runSql(const QString &path, const QStringList &statements)
     QSqlDatabase::removeDatabase(QStringLiteral("raw"));
 }
 
+// The schema version in a file's header, read through a connection of its own.
+int userVersion(const QString &path)
+{
+    int version = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("version"));
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("PRAGMA user_version")) && q.next())
+                version = q.value(0).toInt();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("version"));
+    return version;
+}
+
 // A regression input kept in tests/data/study/.
 QString studyData(const QString &name)
 {
@@ -547,17 +565,7 @@ void TestStudyStore::migratesAVersion1List()
     QCOMPARE(graded.card.reps, 2);
     QCOMPARE(store.undo()->texts, QStringList{"学"});
     QCOMPARE(snapshot(path()), before);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("version"));
-        db.setDatabaseName(path());
-        QVERIFY(db.open());
-        QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("PRAGMA user_version")) && q.next());
-        QCOMPARE(q.value(0).toInt(), studySchemaVersion());
-        q = QSqlQuery();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("version"));
+    QCOMPARE(userVersion(path()), studySchemaVersion());
 }
 
 void TestStudyStore::migratesAVersion2List()
@@ -599,17 +607,7 @@ void TestStudyStore::migratesAVersion3List()
     QVERIFY(store.find(QStringLiteral("学"), ReviewMode::Recall)->isNew());
     QCOMPARE(store.history(QStringLiteral("学")).size(), size_t(1));
     QCOMPARE(store.history(QStringLiteral("学"))[0].mode, ReviewMode::Recognition);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("version"));
-        db.setDatabaseName(path());
-        QVERIFY(db.open());
-        QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("PRAGMA user_version")) && q.next());
-        QCOMPARE(q.value(0).toInt(), studySchemaVersion());
-        q = QSqlQuery();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("version"));
+    QCOMPARE(userVersion(path()), studySchemaVersion());
     // Its journal's grade (a review row without a kind) is taken back.
     QCOMPARE(store.undo()->description(), QStringLiteral("the grade Good of 学"));
     QVERIFY(store.find(QStringLiteral("学"))->isNew());

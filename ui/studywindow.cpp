@@ -79,7 +79,7 @@ StudyWindow::StudyWindow(StudyList &list, QWidget *parent)
     connect(m_undo, &QPushButton::clicked, this, &StudyWindow::undo);
     m_limits = new QPushButton(QStringLiteral("Limits"), this);
     m_limits->setObjectName(QStringLiteral("btStudySettings"));
-    m_limits->setToolTip(QStringLiteral("New items and reviews a day"));
+    m_limits->setToolTip(QStringLiteral("New items and reviews a day, and the kinds of review"));
     m_limits->setCheckable(true);
     m_showProgress = new QPushButton(QStringLiteral("Progress"), this);
     m_showProgress->setObjectName(QStringLiteral("btStudyProgress"));
