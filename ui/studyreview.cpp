@@ -71,6 +71,7 @@ StudyReview::StudyReview(StudyList &list, QWidget *parent)
     m_prompt->setAlignment(Qt::AlignCenter);
     m_prompt->setTextFormat(Qt::RichText);
     m_prompt->setFont(pixelFont(QStringLiteral("Arial"), 22));
+    m_prompt->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     m_play = new QPushButton(QStringLiteral("Play again (S)"), this);
     m_play->setObjectName(QStringLiteral("btReviewPlay"));
     connect(m_play, &QPushButton::clicked, this, &StudyReview::speak);
@@ -157,6 +158,9 @@ StudyReview::StudyReview(StudyList &list, QWidget *parent)
     box->addWidget(m_quiz, 1, Qt::AlignHCenter);
     box->addWidget(m_show, 0, Qt::AlignHCenter);
     box->addWidget(m_answer);
+    // Where neither the hanzi nor the quiz is shown (listening), the room
+    // left goes here, under the question.
+    box->addStretch(0);
     box->addLayout(grades);
 
     connect(&pinyinStyle(), &PinyinStyle::changed, this, &StudyReview::redrawPinyin);
@@ -221,6 +225,9 @@ void StudyReview::ask(const StudyItem &item)
     showPrompt();
     m_quiz->setVisible(!m_toWrite.isEmpty());
     m_show->setVisible(m_toWrite.isEmpty());
+    // The quiz gives its own grade.
+    for (QPushButton *b : m_grades)
+        b->setVisible(m_toWrite.isEmpty());
     m_show->setEnabled(true);
     if (!m_toWrite.isEmpty())
         m_quiz->setCharacter(m_toWrite.first());
