@@ -395,7 +395,7 @@ void TestStudyWindow::kindsOfReview()
     QVERIFY(prompt->text().contains(QStringLiteral("我爱＿＿。")));
     QVERIFY(prompt->text().contains(QStringLiteral("Write character 1 of 2.")));
     write(U'中');
-    QTest::mouseClick(give, Qt::LeftButton);
+    QTest::keyClick(w, Qt::Key_Return); // the suggested grade, from the keyboard
     QVERIFY(prompt->text().contains(QStringLiteral("Write character 2 of 2.")));
     QVERIFY(store.find(QStringLiteral("中国"), ReviewMode::Recall)->isNew());
     write(U'国');

@@ -13,6 +13,7 @@
 #include "studylistview.h"
 #include "synth.h"
 
+#include <QComboBox>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -376,6 +377,19 @@ void StudyReview::redrawPinyin()
 
 bool StudyReview::handleKey(int key)
 {
+    // A character written in the quiz: Space or Enter gives the grade
+    // chosen there, 1-4 that grade.
+    if (!m_toWrite.isEmpty() && m_quiz->state().done()) {
+        auto *chosen = m_quiz->findChild<QComboBox *>(QStringLiteral("cbQuizGrade"));
+        if (key >= Qt::Key_1 && key <= Qt::Key_4 && chosen)
+            chosen->setCurrentIndex(key - Qt::Key_1);
+        if ((key >= Qt::Key_1 && key <= Qt::Key_4) || key == Qt::Key_Space || key == Qt::Key_Return ||
+            key == Qt::Key_Enter) {
+            if (auto *give = m_quiz->findChild<QPushButton *>(QStringLiteral("btQuizGrade")))
+                give->click();
+            return true;
+        }
+    }
     if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
         showAnswer();
         return true;

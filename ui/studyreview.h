@@ -40,7 +40,9 @@ public:
     const std::optional<StudyItem> &current() const { return m_current; }
     int reviewed() const { return m_reviewed; }
     // Space or Enter shows, 1-4 grade, S plays the reading again (while
-    // listening), Esc ends; false for any other key.
+    // listening), Esc ends; once a character is written in the quiz, Space
+    // or Enter gives the grade chosen there and 1-4 that grade. False for
+    // any other key.
     bool handleKey(int key);
     // The writing quiz of a recall review (hidden otherwise).
     StrokeQuiz *quiz() const { return m_quiz; }
