@@ -86,8 +86,10 @@ StudyStats studyStats(StudyStore &store, std::int64_t now)
     // retention, on the reviews' index (at, kind, grade, mode) alone; and
     // the schedules of the kinds besides recognition.
     QString eachKind;
+    // Recognition's are the whole less the others' (below): one reading
+    // fewer of the reviews.
     for (ReviewMode m : kReviewModes) {
-        if (!apart || !hasMode(kinds, m))
+        if (!apart || !hasMode(kinds, m) || m == ReviewMode::Recognition)
             continue;
         eachKind += QStringLiteral(
                         "UNION ALL SELECT 4, i, %1, (SELECT count(*) FROM reviews WHERE at >= lo AND at < hi AND mode = %1),"
@@ -168,7 +170,20 @@ StudyStats studyStats(StudyStore &store, std::int64_t now)
     }
     if (!apart)
         return s;
-    modes[0].totals = s.totals;
+    ModeStats &recognition = modes[0];
+    recognition.totals = s.totals;
+    recognition.retentionReviews = s.retentionReviews;
+    recognition.remembered = s.remembered;
+    for (size_t d = 0; d < s.reviewsPerDay.size(); ++d)
+        recognition.reviewsPerDay[d] = s.reviewsPerDay[d];
+    for (const ModeStats &m : modes) {
+        if (m.mode == ReviewMode::Recognition)
+            continue;
+        recognition.retentionReviews -= m.retentionReviews;
+        recognition.remembered -= m.remembered;
+        for (size_t d = 0; d < s.reviewsPerDay.size(); ++d)
+            recognition.reviewsPerDay[d].reviews -= m.reviewsPerDay[d].reviews + m.reviewsPerDay[d].newItems;
+    }
     for (ModeStats &m : modes) {
         if (m.mode != ReviewMode::Recognition) {
             m.totals.items = s.totals.items;
