@@ -82,6 +82,7 @@ private slots:
     void followsOtherProcesses();
     void undoAndLimits();
     void kindsOfReview();
+    void recallWithoutStrokes();
     void progress();
     void importsAndExports();
     void refusedList();
@@ -414,6 +415,32 @@ void TestStudyWindow::kindsOfReview()
     QCOMPARE(mode->text(), QStringLiteral("Write it"));
     QCOMPARE(quiz->character(), QStringLiteral("中"));
     QTest::keyClick(w, Qt::Key_Escape);
+}
+
+// An item the quiz cannot ask for (no hanzi with stroke data): recall
+// falls back to Show and one's own grade.
+void TestStudyWindow::recallWithoutStrokes()
+{
+    start();
+    {
+        StudyStore other(listPath());
+        other.add({{QStringLiteral("OK"), QStringLiteral("ou1 kei4"), QStringLiteral("okay")}}, kNow);
+        other.saveSettings({20, 0, modeBit(ReviewMode::Recall)});
+    }
+    StudyWindow *w = openStudyWindow();
+    QVERIFY(w);
+    w->findChild<QPushButton *>(QStringLiteral("btStudyReview"))->click();
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("lbReviewMode"))->text(), QStringLiteral("Write it"));
+    auto *hanzi = w->findChild<QLabel *>(QStringLiteral("lbReviewHanzi"));
+    QVERIFY(!w->findChild<StrokeQuiz *>(QStringLiteral("reviewQuiz"))->isVisible());
+    QVERIFY(!hanzi->isVisible());
+    QVERIFY(w->findChild<QPushButton *>(QStringLiteral("btReviewShow"))->isVisible());
+    QTest::keyClick(w, Qt::Key_Space);
+    QVERIFY(hanzi->isVisible());
+    QCOMPARE(hanzi->text(), QStringLiteral("OK"));
+    QTest::keyClick(w, Qt::Key_3);
+    QCOMPARE(m_form->studyList().store().find(QStringLiteral("OK"), ReviewMode::Recall)->card,
+             fsrs::review(fsrs::Card{}, fsrs::Grade::Good, kNow));
 }
 
 void TestStudyWindow::listControls()
