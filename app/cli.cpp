@@ -76,8 +76,11 @@ struct Parser {
     QCommandLineOption study{
         QStringLiteral("study"),
         QStringLiteral("The study list: add TEXT..., remove TEXT..., list [--json], grade TEXT "
-                       "again|hard|good|easy [--at TIME], undo (takes back the last grade, add, remove "
-                       "or import), set [new-per-day N] [review-limit N|none] (the daily limits), "
+                       "again|hard|good|easy [recognition|recall|listening] [--at TIME] (the kind of review "
+                       "graded, recognition unless given), undo (takes back the last grade, add, remove "
+                       "or import), set [new-per-day N] [review-limit N|none] (the daily limits, every kind "
+                       "of review counted together) [modes KIND,...|all] (the kinds of review the list asks: "
+                       "recognition, recall, listening; recognition alone unless set), "
                        "stats [--json] [--at TIME] (reviews a day, what falls due, and the retention: reviews "
                        "past learning, neither an item's first grade nor a same-day return, not graded Again), "
                        "export FILE.tsv|FILE.apkg (for Anki), import FILE|hsk1..hsk6."),

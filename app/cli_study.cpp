@@ -13,6 +13,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -61,14 +62,11 @@ QJsonValue orNull(bool isNull, const QJsonValue &v)
     return isNull ? QJsonValue(QJsonValue::Null) : v;
 }
 
-QJsonObject itemJson(const StudyItem &item)
+// An item's schedule in one kind of review.
+QJsonObject scheduleJson(const StudyItem &item)
 {
     const fsrs::Card &c = item.card;
-    QJsonObject o{{QStringLiteral("text"), item.text},
-                       {QStringLiteral("pinyin"), item.pinyin},
-                       {QStringLiteral("english"), item.english},
-                       {QStringLiteral("hsk"), item.hsk},
-                       {QStringLiteral("state"), c.isNew ? QStringLiteral("new") : QStringLiteral("review")},
+    return QJsonObject{{QStringLiteral("state"), c.isNew ? QStringLiteral("new") : QStringLiteral("review")},
                        {QStringLiteral("due"), orNull(c.isNew, utcText(c.due))},
                        {QStringLiteral("stability"), orNull(c.isNew, c.stability)},
                        {QStringLiteral("difficulty"), orNull(c.isNew, c.difficulty)},
@@ -76,6 +74,15 @@ QJsonObject itemJson(const StudyItem &item)
                        {QStringLiteral("lapses"), c.lapses},
                        {QStringLiteral("lastReview"), orNull(c.isNew, utcText(c.lastReview))},
                        {QStringLiteral("again"), item.returnsSameDay()}};
+}
+
+QJsonObject itemJson(const StudyItem &item)
+{
+    QJsonObject o = scheduleJson(item);
+    o.insert(QStringLiteral("text"), item.text);
+    o.insert(QStringLiteral("pinyin"), item.pinyin);
+    o.insert(QStringLiteral("english"), item.english);
+    o.insert(QStringLiteral("hsk"), item.hsk);
     if (!item.sentence.isEmpty())
         o.insert(QStringLiteral("sentence"), item.sentence);
     return o;
@@ -152,9 +159,32 @@ int list(bool json, std::int64_t now, QTextStream &out, QTextStream &err)
         out << "# " << dueLine(store.counts(now, startOfLocalDay(now))) << '\n';
     }
     if (json) {
+        // The other kinds' schedules, for a list that reviews more than
+        // recognition: "modes": {"recall": {...}, "listening": {...}}.
+        const int modes = store.settings().modes;
+        std::vector<std::pair<ReviewMode, QHash<QString, StudyItem>>> others;
+        for (ReviewMode m : kReviewModes) {
+            if (m == ReviewMode::Recognition || !hasMode(modes, m) || modes == kRecognitionOnly)
+                continue;
+            QHash<QString, StudyItem> byText;
+            for (StudyItem &it : store.itemsIn(m))
+                byText.insert(it.text, std::move(it));
+            others.emplace_back(m, std::move(byText));
+        }
         QJsonArray array;
-        for (const StudyItem &item : items)
-            array.append(itemJson(item));
+        for (const StudyItem &item : items) {
+            QJsonObject o = itemJson(item);
+            if (modes != kRecognitionOnly) {
+                QJsonObject kinds;
+                if (hasMode(modes, ReviewMode::Recognition))
+                    kinds.insert(modeName(ReviewMode::Recognition), scheduleJson(item));
+                for (const auto &[mode, byText] : others)
+                    if (const auto it = byText.constFind(item.text); it != byText.cend())
+                        kinds.insert(modeName(mode), scheduleJson(*it));
+                o.insert(QStringLiteral("modes"), kinds);
+            }
+            array.append(o);
+        }
         out << QJsonDocument(array).toJson(QJsonDocument::Compact) << '\n';
     } else {
         for (const StudyItem &item : items)
@@ -186,14 +216,20 @@ int stats(bool json, std::int64_t now, QTextStream &out, QTextStream &err)
 
 int grade(const QStringList &args, std::int64_t at, QTextStream &out, QTextStream &err)
 {
-    if (args.size() != 2)
-        return bad(err, QStringLiteral("--study grade takes TEXT and one of again, hard, good and easy."));
+    if (args.size() != 2 && args.size() != 3)
+        return bad(err, QStringLiteral("--study grade takes TEXT and one of again, hard, good and easy, then "
+                                       "optionally the kind of review (recognition, recall or listening)."));
     const std::optional<fsrs::Grade> g = gradeOf(args[1]);
     if (!g)
         return bad(err, QStringLiteral("%1 is not a grade: give again, hard, good or easy (or 1 to 4).").arg(quoted(args[1])));
+    const std::optional<ReviewMode> mode = args.size() == 3 ? modeFromName(args[2]) : ReviewMode::Recognition;
+    if (!mode)
+        return bad(err, QStringLiteral("%1 is not a kind of review: give recognition, recall or listening.")
+                            .arg(quoted(args[2])));
     StudyStore store;
-    const StudyItem item = store.grade(studyText(args[0]), *g, at);
-    out << item.text << ": next review " << utcText(item.card.due) << " ("
+    const StudyItem item = store.grade(studyText(args[0]), *g, at, *mode);
+    out << item.text << ": next " << (*mode == ReviewMode::Recognition ? QString() : modeName(*mode) + u' ')
+        << "review " << utcText(item.card.due) << " ("
         << (item.returnsSameDay() ? QStringLiteral("again in about %1 min").arg(kAgainDelay / 60)
                                   : QStringLiteral("in ") + days(item.card.scheduledDays))
         << ")\n";
@@ -214,16 +250,44 @@ int undo(const QStringList &args, QTextStream &out, QTextStream &err)
     return 0;
 }
 
-// set [new-per-day N] [review-limit N|none]: no pair prints the settings.
+// "recognition,recall" (or "all") as bits; 0 when a name is not a kind.
+int modesOf(const QString &list)
+{
+    if (list.trimmed().toLower() == u"all")
+        return kAllModes;
+    int modes = 0;
+    for (const QString &name : list.split(u',', Qt::SkipEmptyParts)) {
+        const std::optional<ReviewMode> m = modeFromName(name);
+        if (!m)
+            return 0;
+        modes |= modeBit(*m);
+    }
+    return modes;
+}
+
+// set [new-per-day N] [review-limit N|none] [modes KIND,...]: no pair
+// prints the settings (the kinds of review when more than recognition, or
+// when set).
 int set(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     if (args.size() % 2 != 0)
-        return bad(err, QStringLiteral("--study set takes new-per-day N or review-limit N (or none)."));
+        return bad(err, QStringLiteral("--study set takes new-per-day N, review-limit N (or none) or modes "
+                                       "KIND,... (recognition, recall, listening, or all)."));
     StudyStore store;
     StudySettings s = store.settings();
+    bool modesGiven = false;
     for (qsizetype i = 0; i < args.size(); i += 2) {
         const QString name = args[i].trimmed().toLower();
         const QString value = args[i + 1].trimmed().toLower();
+        if (name == u"modes") {
+            s.modes = modesOf(value);
+            if (s.modes == 0)
+                return bad(err, QStringLiteral("modes: \"%1\" is not a list of kinds of review (recognition, recall, "
+                                               "listening, separated by commas, or all).")
+                                    .arg(args[i + 1]));
+            modesGiven = true;
+            continue;
+        }
         bool ok = false;
         const int n = value == u"none" && name == u"review-limit" ? (ok = true, 0) : value.toInt(&ok);
         if (name == u"new-per-day" && ok)
@@ -231,7 +295,7 @@ int set(const QStringList &args, QTextStream &out, QTextStream &err)
         else if (name == u"review-limit" && ok)
             s.reviewLimit = n;
         else if (name != u"new-per-day" && name != u"review-limit")
-            return bad(err, QStringLiteral("unknown --study setting \"%1\" (new-per-day or review-limit).").arg(args[i]));
+            return bad(err, QStringLiteral("unknown --study setting \"%1\" (new-per-day, review-limit or modes).").arg(args[i]));
         else
             return bad(err, QStringLiteral("%1: \"%2\" is not a whole number%3.")
                                 .arg(name, args[i + 1], name == u"review-limit" ? QStringLiteral(" or none") : QString()));
@@ -242,6 +306,8 @@ int set(const QStringList &args, QTextStream &out, QTextStream &err)
         store.saveSettings(s);
     out << "new-per-day " << s.newPerDay << "\nreview-limit "
         << (s.reviewLimit > 0 ? QString::number(s.reviewLimit) : QStringLiteral("none")) << '\n';
+    if (modesGiven || s.modes != kRecognitionOnly)
+        out << "modes " << modesText(s.modes).remove(u' ') << '\n';
     return 0;
 }
 

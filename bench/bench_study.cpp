@@ -3,11 +3,14 @@
 // back, the count and next item the windows ask for, reading the whole
 // list, opening the study window on it, sorting and filtering its table,
 // and its Progress page (the figures alone, then the page shown), with the
-// reviews spread over two years as written, then all in the last 30 days.
+// reviews spread over two years as written, then all in the last 30 days;
+// then the kinds of review, and the next character of a recall review
+// shown in the writing quiz.
 // Run from the repository root with QT_QPA_PLATFORM=offscreen.
 #include "bench_util.h"
 
 #include "fonts.h"
+#include "strokequiz.h"
 #include "studylist.h"
 #include "studylistview.h"
 #include "studystats.h"
@@ -207,6 +210,41 @@ int main(int argc, char *argv[])
     // the retention then reads 97,000 reviews from the table.
     measureProgress("progress figures, 100,000 reviews in 30 days", "show the Progress page, 100,000 reviews in 30 days",
                     150);
+    window.reset();
+
+    // The kinds of review: the next one found among all three; then a
+    // review of recall in the window, from the grade the quiz gives to the
+    // next item's first character shown in the quiz (the grade saved, the
+    // next one found and counted, the character made ready and painted).
+    now += 86400; // a new day: today's new ones not yet taken
+    store.saveSettings({kMaxNewPerDay, 0, kAllModes});
+    // Three schedules to look in: three times the queries of one.
+    table.add(bench::measure("count due and find the next item, three kinds", 2, 20, 400, [&] {
+        const StudyCounts c = store.counts(now, list.startOfToday());
+        const auto next = store.next(now, list.startOfToday());
+        if (c.items < kItems || !next)
+            std::abort();
+    }));
+    // Each kind counted apart as well, on the stress case's reviews.
+    table.add(bench::measure("progress figures, three kinds, 100,000 reviews in 30 days", 150, 3, 30, [&] {
+        if (studyStats(store, now).modes.size() != 3)
+            std::abort();
+    }));
+    store.saveSettings({kMaxNewPerDay, 0, modeBit(ReviewMode::Recall)});
+    window = std::make_unique<StudyWindow>(list);
+    window->show();
+    window->startReview();
+    QApplication::processEvents();
+    auto *quiz = window->findChild<StrokeQuiz *>(QStringLiteral("reviewQuiz"));
+    if (!quiz || !quiz->isVisible())
+        std::abort();
+    table.add(bench::measure("the quiz shows the next character of a review", 50, 5, 300, [&] {
+        now += 30;
+        emit quiz->graded(quiz->character(), 3);
+        quiz->repaint();
+        if (!quiz->isVisible() || window->current()->mode != ReviewMode::Recall)
+            std::abort();
+    }));
     window.reset();
     table.add(bench::memoryRow("peak memory", "VmHWM", 150));
     return table.print("Study list, 10,000 items") > 0 ? 1 : 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "fsrs.h"
+#include "reviewmode.h"
 
 #include <QString>
 #include <cstdint>
@@ -14,7 +15,10 @@ struct StudyItem {
     int hsk = 0;     // HSK 2.0 level 1..6, 0 when in none
     QString sentence; // the sentence it was added from (the reader's), or empty
     std::int64_t added = 0;        // seconds since 1970 UTC
-    std::int64_t firstReview = 0;  // 0 while new
+    std::int64_t firstReview = 0;  // 0 while new (in that kind of review)
+    // The kind of review the schedule below is of: recognition's unless
+    // the item was read for another kind (StudyStore::next, find).
+    ReviewMode mode = ReviewMode::Recognition;
     fsrs::Card card;
 
     bool isNew() const { return card.isNew; }

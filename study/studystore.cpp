@@ -23,6 +23,7 @@
 #include <QUuid>
 #include <QVariant>
 #include <algorithm>
+#include <functional>
 #include <atomic>
 #include <numeric>
 #include <memory>
@@ -74,7 +75,7 @@ const std::vector<std::vector<const char *>> kMigrations = {
         " difficulty REAL NOT NULL,"
         " due INTEGER NOT NULL)",
         // The same-day returns, few at any time, found without reading the
-        // rest (the condition is kReturning's, word for word).
+        // rest (the condition is returning()'s, word for word).
         "CREATE INDEX items_returning ON items (due) WHERE due < last_review + scheduled_days * 86400",
         "CREATE INDEX reviews_item ON reviews (item)",
         "CREATE INDEX reviews_at ON reviews (at)",
@@ -120,6 +121,40 @@ const std::vector<std::vector<const char *>> kMigrations = {
         // The Progress figures count reviews by time, kind and grade.
         "CREATE INDEX reviews_at_kind ON reviews (at, kind, grade)",
         "DROP INDEX reviews_at", // a prefix of the new one
+    },
+    {
+        // The kinds of review besides recognition (reviewmode.h), each an
+        // FSRS schedule of its own, a row made when an item is first graded
+        // in it; recognition's stays in the items' columns. A review says
+        // which kind it was of (0 recognition).
+        "CREATE TABLE item_modes ("
+        " item INTEGER NOT NULL,"
+        " mode INTEGER NOT NULL,"
+        " first_review INTEGER,"
+        " state INTEGER NOT NULL DEFAULT 0,"
+        " due INTEGER,"
+        " stability REAL,"
+        " difficulty REAL,"
+        " scheduled_days INTEGER NOT NULL DEFAULT 0,"
+        " reps INTEGER NOT NULL DEFAULT 0,"
+        " lapses INTEGER NOT NULL DEFAULT 0,"
+        " last_review INTEGER,"
+        " PRIMARY KEY (item, mode))",
+        "CREATE INDEX item_modes_due ON item_modes (mode, due)",
+        "CREATE INDEX item_modes_first_review ON item_modes (first_review)",
+        "ALTER TABLE reviews ADD COLUMN mode INTEGER NOT NULL DEFAULT 0",
+        "CREATE TRIGGER item_modes_inserted AFTER INSERT ON item_modes BEGIN UPDATE changes SET n = n + 1; END",
+        "CREATE TRIGGER item_modes_updated AFTER UPDATE ON item_modes BEGIN UPDATE changes SET n = n + 1; END",
+        "CREATE TRIGGER item_modes_deleted AFTER DELETE ON item_modes BEGIN UPDATE changes SET n = n + 1; END",
+        // The journal keeps those rows as it keeps the items'.
+        "CREATE TABLE undo_item_modes (step INTEGER NOT NULL, absent INTEGER NOT NULL, item INTEGER NOT NULL,"
+        " mode INTEGER NOT NULL, first_review INTEGER, state INTEGER, due INTEGER, stability REAL, difficulty REAL,"
+        " scheduled_days INTEGER, reps INTEGER, lapses INTEGER, last_review INTEGER)",
+        "CREATE INDEX undo_item_modes_step ON undo_item_modes (step)",
+        "ALTER TABLE undo_reviews ADD COLUMN mode INTEGER",
+        // The Progress figures count each kind apart, on the index alone.
+        "DROP INDEX reviews_at_kind",
+        "CREATE INDEX reviews_at_kind ON reviews (at, kind, grade, mode)",
     },
 };
 const int kSchemaVersion = int(kMigrations.size());
@@ -261,6 +296,11 @@ bool logHoldsChanges(const QString &path)
 QString defaultStudyPath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/tavrel/study.sqlite");
+}
+
+int studySchemaVersion()
+{
+    return kSchemaVersion;
 }
 
 void setStudyBusyTimeout(int ms)
@@ -722,6 +762,29 @@ StudyItem itemFrom(const QSqlQuery &q)
     return it;
 }
 
+// The schedule of a kind of review other than recognition, as item_modes
+// keeps it.
+const QString kModeColumns = QStringLiteral(
+    "first_review, state, due, stability, difficulty, scheduled_days, reps, lapses, last_review");
+
+// Where an item is read with its schedule in a kind of review: the
+// columns of kColumns in their order, then the item's id. Recognition's
+// are the items' own; another kind's come from item_modes, an item never
+// graded in it reading as new.
+struct ModeSource {
+    QString columns, from;
+};
+
+ModeSource modeSource(ReviewMode mode)
+{
+    if (mode == ReviewMode::Recognition)
+        return {kColumns + QStringLiteral(", id"), QStringLiteral("items")};
+    return {QStringLiteral("i.text, i.pinyin, i.english, i.hsk, i.added, m.first_review, coalesce(m.state, 0), m.due, "
+                           "m.stability, m.difficulty, coalesce(m.scheduled_days, 0), coalesce(m.reps, 0), "
+                           "coalesce(m.lapses, 0), m.last_review, i.sentence, i.id"),
+            QStringLiteral("items i LEFT JOIN item_modes m ON m.item = i.id AND m.mode = %1").arg(int(mode))};
+}
+
 } // namespace
 
 std::vector<bool> StudyStore::add(const std::vector<StudyItem> &items, std::int64_t now)
@@ -771,16 +834,23 @@ std::vector<bool> StudyStore::remove(const QStringList &texts)
     prepare(keepReviews, QStringLiteral("INSERT INTO undo_reviews SELECT ?, 0, * FROM reviews WHERE item = "
                                         "(SELECT id FROM items WHERE text = ?)"));
     prepare(dropReviews, QStringLiteral("DELETE FROM reviews WHERE item = (SELECT id FROM items WHERE text = ?)"));
+    QSqlQuery keepModes = query(), dropModes = query();
+    prepare(keepModes, QStringLiteral("INSERT INTO undo_item_modes SELECT ?, 0, item, mode, %1 FROM item_modes WHERE item = "
+                                      "(SELECT id FROM items WHERE text = ?)")
+                           .arg(kModeColumns));
+    prepare(dropModes, QStringLiteral("DELETE FROM item_modes WHERE item = (SELECT id FROM items WHERE text = ?)"));
     prepare(q, QStringLiteral("DELETE FROM items WHERE text = ?"));
     for (qsizetype i = 0; i < texts.size(); ++i) {
         const QString doing = QStringLiteral("removing %1").arg(texts[i]);
-        for (QSqlQuery *keep : {&keepItem, &keepReviews}) {
+        for (QSqlQuery *keep : {&keepItem, &keepReviews, &keepModes}) {
             keep->bindValue(0, step);
             keep->bindValue(1, texts[i]);
             exec(*keep, doing);
         }
-        dropReviews.bindValue(0, texts[i]);
-        exec(dropReviews, doing);
+        for (QSqlQuery *drop : {&dropReviews, &dropModes}) {
+            drop->bindValue(0, texts[i]);
+            exec(*drop, doing);
+        }
         q.bindValue(0, texts[i]);
         exec(q, doing);
         removed[size_t(i)] = q.numRowsAffected() > 0;
@@ -790,19 +860,23 @@ std::vector<bool> StudyStore::remove(const QStringList &texts)
     return removed;
 }
 
-StudyItem StudyStore::grade(const QString &text, fsrs::Grade grade, std::int64_t at)
+StudyItem StudyStore::grade(const QString &text, fsrs::Grade grade, std::int64_t at, ReviewMode mode)
 {
     if (!open(Need::Read))
         throw DataError(QStringLiteral("%1 is not in the study list").arg(text));
     open(Need::Write);
     Transaction t(*this);
+    const QString doing = QStringLiteral("grading %1").arg(text);
+    const bool recognition = mode == ReviewMode::Recognition;
+    const ModeSource source = modeSource(mode);
     QSqlQuery q = query();
-    prepare(q, QStringLiteral("SELECT %1, id FROM items WHERE text = ?").arg(kColumns));
+    prepare(q, QStringLiteral("SELECT %1 FROM %2 WHERE text = ?").arg(source.columns, source.from));
     q.bindValue(0, text);
-    exec(q, QStringLiteral("grading %1").arg(text));
+    exec(q, doing);
     if (!q.next())
         throw DataError(QStringLiteral("%1 is not in the study list").arg(text));
     StudyItem item = itemFrom(q);
+    item.mode = mode;
     const qint64 id = q.value(kIdColumn).toLongLong();
     q.finish();
     if (!item.isNew() && at < item.card.lastReview)
@@ -820,14 +894,26 @@ StudyItem StudyStore::grade(const QString &text, fsrs::Grade grade, std::int64_t
         item.firstReview = at;
     static const char *gradeNames[] = {"Again", "Hard", "Good", "Easy"};
     const qint64 step = beginStep(QStringLiteral("grade"), QString::fromLatin1(gradeNames[int(grade) - 1]));
+    // The item's row is kept for every kind: the journal names the items
+    // of a step by it.
     QSqlQuery keep = query();
     prepare(keep, QStringLiteral("INSERT INTO undo_items SELECT ?, 0, id, %1 FROM items WHERE id = ?").arg(kColumns));
     keep.bindValue(0, step);
     keep.bindValue(1, id);
-    exec(keep, QStringLiteral("grading %1").arg(text));
+    exec(keep, doing);
+    if (!recognition) {
+        prepare(keep, wasNew ? QStringLiteral("INSERT INTO undo_item_modes (step, absent, item, mode) VALUES (?, 1, ?, ?)")
+                             : QStringLiteral("INSERT INTO undo_item_modes SELECT ?, 0, item, mode, %1 FROM item_modes "
+                                              "WHERE item = ? AND mode = ?")
+                                   .arg(kModeColumns));
+        keep.bindValue(0, step);
+        keep.bindValue(1, id);
+        keep.bindValue(2, int(mode));
+        exec(keep, doing);
+    }
     QSqlQuery r = query();
     prepare(r, QStringLiteral("INSERT INTO reviews (item, at, grade, kind, scheduled_days, last_days, stability, "
-                             "difficulty, due) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                             "difficulty, due, mode) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     r.bindValue(0, id);
     r.bindValue(1, qint64(at));
     r.bindValue(2, int(grade));
@@ -837,14 +923,20 @@ StudyItem StudyStore::grade(const QString &text, fsrs::Grade grade, std::int64_t
     r.bindValue(6, item.card.stability);
     r.bindValue(7, item.card.difficulty);
     r.bindValue(8, qint64(item.card.due));
-    exec(r, QStringLiteral("grading %1").arg(text));
+    r.bindValue(9, int(mode));
+    exec(r, doing);
     prepare(keep, QStringLiteral("INSERT INTO undo_reviews (step, absent, id) VALUES (?, 1, ?)"));
     keep.bindValue(0, step);
     keep.bindValue(1, r.lastInsertId());
-    exec(keep, QStringLiteral("grading %1").arg(text));
+    exec(keep, doing);
     QSqlQuery u = query();
-    prepare(u, QStringLiteral("UPDATE items SET first_review = ?, state = 1, due = ?, stability = ?, difficulty = ?, "
-                             "scheduled_days = ?, reps = ?, lapses = ?, last_review = ? WHERE text = ?"));
+    prepare(u, recognition ? QStringLiteral("UPDATE items SET first_review = ?, state = 1, due = ?, stability = ?, "
+                                            "difficulty = ?, scheduled_days = ?, reps = ?, lapses = ?, last_review = ? "
+                                            "WHERE id = ?")
+                           : QStringLiteral("INSERT OR REPLACE INTO item_modes (first_review, state, due, stability, "
+                                            "difficulty, scheduled_days, reps, lapses, last_review, item, mode) "
+                                            "VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?, ?, %1)")
+                                 .arg(int(mode)));
     u.bindValue(0, qint64(item.firstReview));
     u.bindValue(1, qint64(item.card.due));
     u.bindValue(2, item.card.stability);
@@ -853,24 +945,46 @@ StudyItem StudyStore::grade(const QString &text, fsrs::Grade grade, std::int64_t
     u.bindValue(5, item.card.reps);
     u.bindValue(6, item.card.lapses);
     u.bindValue(7, qint64(item.card.lastReview));
-    u.bindValue(8, text);
-    exec(u, QStringLiteral("grading %1").arg(text));
+    u.bindValue(8, id);
+    exec(u, doing);
     endStep(step);
     t.commit();
     return item;
 }
 
-std::optional<StudyItem> StudyStore::find(const QString &text)
+std::optional<StudyItem> StudyStore::find(const QString &text, ReviewMode mode)
 {
     if (!open(Need::Read))
         return std::nullopt;
+    const ModeSource source = modeSource(mode);
     QSqlQuery q = query();
-    prepare(q, QStringLiteral("SELECT %1 FROM items WHERE text = ?").arg(kColumns));
+    prepare(q, QStringLiteral("SELECT %1 FROM %2 WHERE text = ?").arg(source.columns, source.from));
     q.bindValue(0, text);
     exec(q, QStringLiteral("reading it"));
     if (!q.next())
         return std::nullopt;
-    return itemFrom(q);
+    StudyItem item = itemFrom(q);
+    item.mode = mode;
+    return item;
+}
+
+std::vector<StudyItem> StudyStore::itemsIn(ReviewMode mode)
+{
+    std::vector<StudyItem> all;
+    if (!open(Need::Read))
+        return all;
+    const ModeSource source = modeSource(mode);
+    QSqlQuery q = query();
+    prepare(q, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3id")
+                   .arg(source.columns, source.from, mode == ReviewMode::Recognition ? QString() : QStringLiteral("i.")));
+    exec(q, QStringLiteral("reading it"));
+    while (q.next()) {
+        all.push_back(itemFrom(q));
+        all.back().mode = mode;
+    }
+    if (q.lastError().isValid())
+        fail(QStringLiteral("reading it"), q.lastError());
+    return all;
 }
 
 std::vector<ReviewRecord> StudyStore::history(const QString &text)
@@ -879,8 +993,8 @@ std::vector<ReviewRecord> StudyStore::history(const QString &text)
     if (!open(Need::Read))
         return out;
     QSqlQuery q = query();
-    prepare(q, QStringLiteral("SELECT at, grade, kind, scheduled_days, last_days, stability, difficulty, due FROM reviews "
-                             "WHERE item = (SELECT id FROM items WHERE text = ?) ORDER BY at, id"));
+    prepare(q, QStringLiteral("SELECT at, grade, kind, scheduled_days, last_days, stability, difficulty, due, mode "
+                             "FROM reviews WHERE item = (SELECT id FROM items WHERE text = ?) ORDER BY at, id"));
     q.bindValue(0, text);
     exec(q, QStringLiteral("reading the reviews of %1").arg(text));
     while (q.next()) {
@@ -893,6 +1007,7 @@ std::vector<ReviewRecord> StudyStore::history(const QString &text)
         r.stability = q.value(5).toDouble();
         r.difficulty = q.value(6).toDouble();
         r.due = q.value(7).toLongLong();
+        r.mode = ReviewMode(std::clamp(q.value(8).toInt(), 0, 2));
         out.push_back(r);
     }
     if (q.lastError().isValid())
@@ -996,8 +1111,27 @@ std::vector<StudyItem> StudyStore::items()
 
 namespace {
 
-// A same-day return: due before the interval of its last grade begins.
-const QString kReturning = QStringLiteral("due < last_review + scheduled_days * 86400");
+// A kind of review's schedules: recognition's in items, another's in
+// item_modes (as m, joined to the item as i). `prefix` goes before their
+// columns.
+struct ModeTable {
+    QString from, prefix;
+};
+
+ModeTable modeTable(ReviewMode mode)
+{
+    if (mode == ReviewMode::Recognition)
+        return {QStringLiteral("items"), QString()};
+    return {QStringLiteral("item_modes m JOIN items i ON i.id = m.item AND m.mode = %1").arg(int(mode)),
+            QStringLiteral("m.")};
+}
+
+// A same-day return: due before the interval of its last grade begins
+// (over a kind's table).
+QString returning(const ModeTable &t)
+{
+    return QStringLiteral("%1due < %1last_review + %1scheduled_days * 86400").arg(t.prefix);
+}
 
 } // namespace
 
@@ -1006,22 +1140,54 @@ StudyCounts StudyStore::counts(std::int64_t now, std::int64_t startOfToday)
     StudyCounts c;
     if (!open(Need::Read))
         return c;
+    c.settings = settings();
+    // One statement, over the kinds the list reviews: one state of the list.
+    std::vector<qint64> values;
+    QStringList due, again, fresh;
+    const bool recognition = hasMode(c.settings.modes, ReviewMode::Recognition);
+    for (ReviewMode mode : kReviewModes) {
+        if (!hasMode(c.settings.modes, mode))
+            continue;
+        const ModeTable t = modeTable(mode);
+        due.append(QStringLiteral("(SELECT count(*) FROM %1 WHERE %2state = 1 AND %2due <= ?) - (SELECT count(*) FROM %1 "
+                                  "WHERE %2due <= ? AND %3)")
+                       .arg(t.from, t.prefix, returning(t)));
+        values.insert(values.end(), {now, now});
+    }
+    for (ReviewMode mode : kReviewModes) {
+        if (!hasMode(c.settings.modes, mode))
+            continue;
+        const ModeTable t = modeTable(mode);
+        again.append(QStringLiteral("(SELECT count(*) FROM %1 WHERE %2due <= ? AND %3)").arg(t.from, t.prefix, returning(t)));
+        values.push_back(now + kLearnAhead);
+    }
+    // The new ones of another kind: the items ready for it less those
+    // graded in it (counted on the indexes, not item by item).
+    for (ReviewMode mode : kReviewModes) {
+        if (!hasMode(c.settings.modes, mode))
+            continue;
+        if (mode == ReviewMode::Recognition) {
+            fresh.append(QStringLiteral("(SELECT count(*) FROM items WHERE state = 0)"));
+        } else if (recognition) {
+            fresh.append(QStringLiteral("(SELECT count(*) FROM items WHERE first_review < ?) - (SELECT count(*) FROM "
+                                        "item_modes m JOIN items i ON i.id = m.item WHERE m.mode = %1 AND "
+                                        "i.first_review < ?)")
+                             .arg(int(mode)));
+            values.insert(values.end(), {startOfToday, startOfToday});
+        } else {
+            fresh.append(QStringLiteral("(SELECT count(*) FROM items) - (SELECT count(*) FROM item_modes WHERE mode = %1)")
+                             .arg(int(mode)));
+        }
+    }
+    values.insert(values.end(), {startOfToday, startOfToday, startOfToday});
     QSqlQuery q = query();
-    prepare(q, QStringLiteral("SELECT (SELECT count(*) FROM items),"
-                             " (SELECT count(*) FROM items WHERE state = 1 AND due <= ?)"
-                             " - (SELECT count(*) FROM items WHERE due <= ? AND %1),"
-                             " (SELECT count(*) FROM items WHERE due <= ? AND %1),"
-                             " (SELECT count(*) FROM items WHERE state = 0),"
-                             " (SELECT count(*) FROM items WHERE first_review >= ?),"
-                             " (SELECT count(*) FROM reviews WHERE at >= ? AND kind = 1),"
-                             " (SELECT value FROM settings WHERE name = 'new_per_day'),"
-                             " (SELECT value FROM settings WHERE name = 'review_limit')")
-                      .arg(kReturning));
-    q.bindValue(0, qint64(now));
-    q.bindValue(1, qint64(now));
-    q.bindValue(2, qint64(now + kLearnAhead));
-    q.bindValue(3, qint64(startOfToday));
-    q.bindValue(4, qint64(startOfToday));
+    prepare(q, QStringLiteral("SELECT (SELECT count(*) FROM items), %1, %2, %3,"
+                             " (SELECT count(*) FROM items WHERE first_review >= ?)"
+                             " + (SELECT count(*) FROM item_modes WHERE first_review >= ?),"
+                             " (SELECT count(*) FROM reviews WHERE at >= ? AND kind = 1)")
+                   .arg(due.join(u'+'), again.join(u'+'), fresh.join(u'+')));
+    for (size_t i = 0; i < values.size(); ++i)
+        q.bindValue(int(i), values[i]);
     exec(q, QStringLiteral("counting what is due"));
     if (q.next()) {
         c.items = q.value(0).toInt();
@@ -1030,10 +1196,6 @@ StudyCounts StudyStore::counts(std::int64_t now, std::int64_t startOfToday)
         c.newItems = q.value(3).toInt();
         c.introducedToday = q.value(4).toInt();
         c.reviewedToday = q.value(5).toInt();
-        if (!q.value(6).isNull())
-            c.settings.newPerDay = q.value(6).toInt();
-        if (!q.value(7).isNull())
-            c.settings.reviewLimit = q.value(7).toInt();
     }
     return c;
 }
@@ -1066,35 +1228,77 @@ std::optional<StudyItem> StudyStore::next(std::int64_t now, std::int64_t startOf
         return std::nullopt;
     // Only what each turn needs is counted: this is asked at every grade.
     const StudySettings limits = settings();
+    const bool recognition = hasMode(limits.modes, ReviewMode::Recognition);
     const QString doing = QStringLiteral("finding what is due");
-    auto first = [&](const QString &where, std::int64_t time) -> std::optional<StudyItem> {
-        QSqlQuery q = query();
-        prepare(q, QStringLiteral("SELECT %1 FROM items WHERE %2 ORDER BY due, id LIMIT 1").arg(kColumns, where));
-        q.bindValue(0, qint64(time));
-        exec(q, doing);
-        if (q.next())
-            return itemFrom(q);
-        return std::nullopt;
+    // The first of each kind the list reviews, by its key (the due time, or
+    // the order added); of those the first, recognition first at a tie.
+    auto firstOf = [&](const std::function<QString(ReviewMode, std::vector<qint64> &)> &sql,
+                       bool byDue) -> std::optional<StudyItem> {
+        std::optional<StudyItem> best;
+        qint64 bestKey = 0;
+        for (ReviewMode mode : kReviewModes) {
+            if (!hasMode(limits.modes, mode))
+                continue;
+            std::vector<qint64> values;
+            const QString where = sql(mode, values);
+            QSqlQuery q = query();
+            prepare(q, QStringLiteral("SELECT %1 %2 LIMIT 1").arg(modeSource(mode).columns, where));
+            for (size_t i = 0; i < values.size(); ++i)
+                q.bindValue(int(i), values[i]);
+            exec(q, doing);
+            if (!q.next())
+                continue;
+            StudyItem item = itemFrom(q);
+            item.mode = mode;
+            const qint64 key = byDue ? item.card.due : q.value(kIdColumn).toLongLong();
+            if (!best || key < bestKey) {
+                best = std::move(item);
+                bestKey = key;
+            }
+        }
+        return best;
+    };
+    auto dueBy = [&](std::int64_t time, bool returnsOnly) {
+        return firstOf(
+            [&](ReviewMode mode, std::vector<qint64> &values) {
+                const ModeTable t = modeTable(mode);
+                values.push_back(time);
+                return QStringLiteral("FROM %1 WHERE %2state = 1 AND %2due <= ?%3 ORDER BY %2due, %4")
+                    .arg(t.from, t.prefix,
+                         returnsOnly ? QStringLiteral(" AND ") + returning(t) : QString(),
+                         mode == ReviewMode::Recognition ? QStringLiteral("id") : QStringLiteral("m.item"));
+            },
+            true);
     };
     // What is due, by due time: the returns always, the reviews within
-    // today's limit; then today's new items; then a return due soon.
+    // today's limit; then today's new ones; then a return due soon.
     const bool reviewsLeft =
         limits.reviewLimit == 0 ||
         sqlValue(QStringLiteral("SELECT count(*) FROM reviews WHERE at >= ? AND kind = 1"), startOfToday, doing) <
             limits.reviewLimit;
-    if (auto due = first(QStringLiteral("state = 1 AND due <= ?") +
-                             (reviewsLeft ? QString() : QStringLiteral(" AND ") + kReturning),
-                         now))
+    if (auto due = dueBy(now, !reviewsLeft))
         return due;
-    if (sqlValue(QStringLiteral("SELECT count(*) FROM items WHERE first_review >= ?"), startOfToday, doing) <
-        limits.newPerDay) {
-        QSqlQuery q = query();
-        prepare(q, QStringLiteral("SELECT %1 FROM items WHERE state = 0 ORDER BY id LIMIT 1").arg(kColumns));
-        exec(q, doing);
-        if (q.next())
-            return itemFrom(q);
+    const qint64 introduced =
+        sqlValue(QStringLiteral("SELECT count(*) FROM items WHERE first_review >= ?"), startOfToday, doing) +
+        sqlValue(QStringLiteral("SELECT count(*) FROM item_modes WHERE first_review >= ?"), startOfToday, doing);
+    if (introduced < limits.newPerDay) {
+        auto fresh = firstOf(
+            [&](ReviewMode mode, std::vector<qint64> &values) {
+                if (mode == ReviewMode::Recognition)
+                    return QStringLiteral("FROM items WHERE state = 0 ORDER BY id");
+                // Another kind's: no row of it yet; where the list reviews
+                // recognition, first recognized before today.
+                const bool after = recognition;
+                if (after)
+                    values.push_back(startOfToday);
+                return QStringLiteral("FROM %1 WHERE m.item IS NULL%2 ORDER BY i.id")
+                    .arg(modeSource(mode).from, after ? QStringLiteral(" AND i.first_review < ?") : QString());
+            },
+            false);
+        if (fresh)
+            return fresh;
     }
-    return first(QStringLiteral("due <= ? AND ") + kReturning, now + kLearnAhead);
+    return dueBy(now + kLearnAhead, true);
 }
 
 AnkiSource StudyStore::ankiSource()
@@ -1154,8 +1358,9 @@ AnkiSource StudyStore::ankiSource()
         source.items.push_back(itemFrom(q));
         source.rows.push_back(q.value(kIdColumn).toLongLong());
     }
+    // Recognition's reviews: the schedule the export carries.
     prepare(q, QStringLiteral("SELECT id, item, at, grade, kind, scheduled_days, difficulty, due FROM reviews "
-                             "ORDER BY item, at, id"));
+                             "WHERE mode = 0 ORDER BY item, at, id"));
     exec(q, doing);
     while (q.next())
         source.reviews.push_back(AnkiReview{q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(),
@@ -1174,7 +1379,7 @@ const QString kItemColumns = QStringLiteral(
     "id, text, pinyin, english, hsk, added, first_review, state, due, stability, difficulty, scheduled_days, reps, "
     "lapses, last_review, sentence");
 const QString kReviewColumns =
-    QStringLiteral("id, item, at, grade, kind, scheduled_days, last_days, stability, difficulty, due");
+    QStringLiteral("id, item, at, grade, kind, scheduled_days, last_days, stability, difficulty, due, mode");
 
 QString plural(int n, const char *one, const char *many)
 {
@@ -1191,6 +1396,8 @@ QString StudySettings::problem() const
         return QStringLiteral("the review limit must be from 0 (none) to %1 a day, not %2")
             .arg(kMaxReviewLimit)
             .arg(reviewLimit);
+    if (modes < 1 || modes > kAllModes)
+        return QStringLiteral("at least one kind of review (recognition, recall, listening) must be chosen");
     return {};
 }
 
@@ -1217,7 +1424,8 @@ QString UndoneStep::description() const
                           (texts.size() > shown.size() ? QStringLiteral(" and %1 more").arg(texts.size() - shown.size())
                                                        : QString());
     if (kind == u"grade")
-        return QStringLiteral("the grade %1 of %2").arg(label, named);
+        return mode == ReviewMode::Recognition ? QStringLiteral("the grade %1 of %2").arg(label, named)
+                                               : QStringLiteral("the %1 grade %2 of %3").arg(modeName(mode), label, named);
     if (kind == u"import")
         return QStringLiteral("the import of %1 (%2)").arg(label, plural(int(texts.size()), "item", "items"));
     if (kind == u"remove")
@@ -1294,7 +1502,7 @@ void StudyStore::endStep(qint64 step)
                                 0, doing);
     if (cut < 0)
         return;
-    for (const char *table : {"undo_items", "undo_reviews"}) {
+    for (const char *table : {"undo_items", "undo_reviews", "undo_item_modes"}) {
         prepare(q, QStringLiteral("DELETE FROM %1 WHERE step IN (SELECT id FROM undo_steps WHERE grp <= ?)")
                        .arg(QLatin1String(table)));
         q.bindValue(0, cut);
@@ -1313,8 +1521,15 @@ void StudyStore::restoreStep(qint64 step)
         // A row kept before the sentences were (version 2) has none.
         QStringLiteral("INSERT OR REPLACE INTO items (%1) SELECT %2 FROM undo_items WHERE step = ? AND absent = 0")
             .arg(kItemColumns, QString(kItemColumns).replace(QStringLiteral("sentence"), QStringLiteral("coalesce(sentence, '')"))),
-        QStringLiteral("INSERT INTO reviews (%1) SELECT %1 FROM undo_reviews WHERE step = ? AND absent = 0")
-            .arg(kReviewColumns),
+        // Likewise a review kept before there were kinds of review (version 3).
+        QStringLiteral("INSERT INTO reviews (%1) SELECT %2 FROM undo_reviews WHERE step = ? AND absent = 0")
+            .arg(kReviewColumns, QString(kReviewColumns).replace(QStringLiteral("mode"), QStringLiteral("coalesce(mode, 0)"))),
+        QStringLiteral("DELETE FROM item_modes WHERE EXISTS (SELECT 1 FROM undo_item_modes u WHERE u.step = ? AND "
+                       "u.absent = 1 AND u.item = item_modes.item AND u.mode = item_modes.mode)"),
+        QStringLiteral("INSERT OR REPLACE INTO item_modes (item, mode, %1) SELECT item, mode, %1 FROM undo_item_modes "
+                       "WHERE step = ? AND absent = 0")
+            .arg(kModeColumns),
+        QStringLiteral("DELETE FROM undo_item_modes WHERE step = ?"),
         QStringLiteral("DELETE FROM undo_items WHERE step = ?"),
         QStringLiteral("DELETE FROM undo_reviews WHERE step = ?"),
         QStringLiteral("DELETE FROM undo_steps WHERE id = ?"),
@@ -1363,6 +1578,10 @@ std::optional<UndoneStep> StudyStore::undo(bool ownOnly)
             undone.texts.append(texts.value(0).toString());
     }
     texts = QSqlQuery();
+    if (undone.kind == u"grade") {
+        const qint64 mode = sqlValue(QStringLiteral("SELECT mode FROM undo_item_modes WHERE step = ?"), steps.front().id, doing);
+        undone.mode = ReviewMode(std::clamp<qint64>(mode, 0, 2)); // none: recognition
+    }
     // Newest first, each only onto the list as that step left it.
     qint64 count = changeCount();
     for (const Step &s : steps) {
@@ -1394,7 +1613,12 @@ StudySettings StudyStore::settings()
             s.newPerDay = q.value(1).toInt();
         else if (q.value(0).toString() == u"review_limit")
             s.reviewLimit = q.value(1).toInt();
+        else if (q.value(0).toString() == u"review.modes")
+            s.modes = q.value(1).toInt();
     }
+    // A value written by hand out of range: recognition, as ever.
+    if (s.modes < 1 || s.modes > kAllModes)
+        s.modes = kRecognitionOnly;
     return s;
 }
 
@@ -1406,9 +1630,10 @@ void StudyStore::saveSettings(const StudySettings &settings)
     Transaction t(*this);
     QSqlQuery q = query();
     prepare(q, QStringLiteral("INSERT OR REPLACE INTO settings (name, value) VALUES ('new_per_day', ?), "
-                             "('review_limit', ?)"));
+                             "('review_limit', ?), ('review.modes', ?)"));
     q.bindValue(0, settings.newPerDay);
     q.bindValue(1, settings.reviewLimit);
+    q.bindValue(2, settings.modes);
     exec(q, QStringLiteral("saving its settings"));
     t.commit();
 }

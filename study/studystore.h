@@ -27,6 +27,10 @@ class QTemporaryDir;
 // $XDG_DATA_HOME/tavrel/study.sqlite (normally ~/.local/share/tavrel/).
 QString defaultStudyPath();
 
+// The version of the study list's schema this program writes (PRAGMA
+// user_version): older lists are brought up to it when opened.
+int studySchemaVersion();
+
 // How long an operation waits for another process's change to end before
 // it gives up (default 5000 ms).
 void setStudyBusyTimeout(int ms);
@@ -44,18 +48,24 @@ inline constexpr std::int64_t kAgainDelay = 10 * 60;
 inline constexpr std::int64_t kLearnAhead = 20 * 60;
 
 // The learner's limits, stored in the list.
+// The daily limits count every kind of review together: a new item
+// reviewed in recognition and recall is two of the day's new ones, as two
+// cards of a note are in Anki.
 struct StudySettings {
     int newPerDay = kNewPerDay;
     int reviewLimit = 0; // reviews a day; 0: no limit
+    int modes = kRecognitionOnly; // the kinds of review (reviewmode.h), one bit each
     // What is out of range, in a sentence; empty when nothing is.
     QString problem() const;
 };
 
+// Counted in (item, kind of review) pairs, over the kinds the list reviews:
+// for a list of recognition alone, in items.
 struct StudyCounts {
     int items = 0;
     int dueReviews = 0;      // graded before, due now (same-day returns aside)
     int again = 0;           // same-day returns due now or within kLearnAhead
-    int newItems = 0;        // never graded
+    int newItems = 0;        // never graded, and ready to be (see next())
     int introducedToday = 0; // first graded since the start of today
     int reviewedToday = 0;   // reviews since the start of today (first ones and returns aside)
     StudySettings settings;
@@ -81,6 +91,7 @@ struct ReviewRecord {
     int lastDays = 0;      // the interval before it
     double stability = 0, difficulty = 0;
     std::int64_t due = 0;  // when it made the item due
+    ReviewMode mode = ReviewMode::Recognition;
 };
 
 // A step of the undo journal that was taken back.
@@ -88,7 +99,9 @@ struct UndoneStep {
     QString kind;      // grade, add, remove, import
     QString label;     // the grade's name, or the name of what was imported
     QStringList texts; // the items it changed
-    // "the grade Good of 学", "adding 学, 中", "the import of HSK 3 (150 items)".
+    ReviewMode mode = ReviewMode::Recognition; // of a grade
+    // "the grade Good of 学", "the recall grade Good of 学", "adding 学, 中",
+    // "the import of HSK 3 (150 items)".
     QString description() const;
 };
 
@@ -112,13 +125,21 @@ public:
     std::vector<bool> add(const std::vector<StudyItem> &items, std::int64_t now);
     // Removes, in one transaction; says for each text whether it was there.
     std::vector<bool> remove(const QStringList &texts);
-    // Grades an item at a time no earlier than its last review and returns
-    // it as it is now. Throws DataError when it is not in the list or the
-    // time is before its last review.
-    StudyItem grade(const QString &text, fsrs::Grade grade, std::int64_t at);
+    // Grades an item in one kind of review at a time no earlier than its
+    // last review in that kind, and returns it as it is now in that kind.
+    // Each kind has its own schedule: a recall grade leaves recognition's
+    // as it was. Throws DataError when it is not in the list or the time
+    // is before its last review.
+    StudyItem grade(const QString &text, fsrs::Grade grade, std::int64_t at,
+                    ReviewMode mode = ReviewMode::Recognition);
 
-    std::optional<StudyItem> find(const QString &text);
-    // The reviews of an item, oldest first; none when it is not in the list.
+    // The item with its schedule in that kind of review (new in a kind it
+    // was never graded in).
+    std::optional<StudyItem> find(const QString &text, ReviewMode mode = ReviewMode::Recognition);
+    // Every item with its schedule in a kind of review, in the order added.
+    std::vector<StudyItem> itemsIn(ReviewMode mode);
+    // The reviews of an item, oldest first, of every kind; none when it is
+    // not in the list.
     std::vector<ReviewRecord> history(const QString &text);
     // SQLite's data_version of this store's connection: it changes when
     // another connection (another process, another store) has committed a
@@ -129,8 +150,14 @@ public:
     // in the order they were added.
     std::vector<StudyItem> items();
     StudyCounts counts(std::int64_t now, std::int64_t startOfToday);
-    // The item to review now: the due review with the earliest due time,
-    // else the first new item while today's share lasts.
+    // The (item, kind of review) to ask now, over the kinds the list
+    // reviews: the due one with the earliest due time, whatever its kind
+    // (recognition first at a tie); else, while today's share of new ones
+    // lasts, the first item added that is new in a kind. An item's recall
+    // and listening are new from the day after it was first recognized
+    // (at once where the list does not review recognition): it is seen
+    // before it is asked for, and its kinds do not all come the same day.
+    // Then a same-day return due within kLearnAhead.
     std::optional<StudyItem> next(std::int64_t now, std::int64_t startOfToday);
 
     // The items, their reviews and the ids of the note type and deck for an

@@ -16,14 +16,9 @@
 
 namespace {
 
-// Drags the mouse along the points (in the data's box) over the pad.
 void draw(QuizPad *pad, const QList<QPointF> &boxPoints)
 {
-    const QTransform t = pad->toWidget();
-    QTest::mousePress(pad, Qt::LeftButton, {}, t.map(boxPoints.front()).toPoint());
-    for (qsizetype i = 1; i + 1 < boxPoints.size(); ++i)
-        QTest::mouseMove(pad, t.map(boxPoints[i]).toPoint());
-    QTest::mouseRelease(pad, Qt::LeftButton, {}, t.map(boxPoints.back()).toPoint());
+    drawOnPad(pad, boxPoints);
 }
 
 QList<QPointF> backwards(QList<QPointF> pts)

@@ -161,6 +161,26 @@ void TestStudyCli::actions_data()
     QTest::newRow("stats at a bad time") << L{{"stats", "--at", "2026-01-01"}} << 2 << ""
                                          << "--at: \"2026-01-01\" has no time of day";
     QTest::newRow("set without its value") << L{{"set", "new-per-day"}} << 2 << "" << "--study set takes new-per-day N";
+    // The kinds of review: each graded apart, chosen with set modes.
+    QTest::newRow("grade recall") << L{{"add", "中"}, {"grade", "中", "good", "recall", "--at", "2026-01-01T08:00:00Z"}}
+                                  << 0 << "中: next recall review 2026-01-04T08:00:00Z (in 3 days)\n" << "";
+    QTest::newRow("recall leaves recognition new")
+        << L{{"add", "中"}, {"grade", "中", "good", "listening", "--at", "2026-01-01T08:00:00Z"}, {"list"}} << 0
+        << "中\tzhong1\tnew\t" << "";
+    QTest::newRow("grade an unknown kind") << L{{"add", "中"}, {"grade", "中", "good", "write"}} << 2 << ""
+                                           << "\"write\" is not a kind of review: give recognition, recall or listening";
+    QTest::newRow("undo a recall grade")
+        << L{{"add", "中"}, {"grade", "中", "hard", "recall", "--at", "2026-01-01T08:00:00Z"}, {"undo"}} << 0
+        << "took back the recall grade Hard of 中\n" << "";
+    QTest::newRow("set modes") << L{{"set", "modes", "recognition,recall"}} << 0
+                               << "new-per-day 20\nreview-limit none\nmodes recognition,recall\n" << "";
+    QTest::newRow("set modes kept, shown") << L{{"set", "modes", "all"}, {"set"}} << 0
+                                           << "modes recognition,recall,listening\n" << "";
+    QTest::newRow("set modes, the due count of every kind")
+        << L{{"add", "学", "中"}, {"set", "modes", "recall,listening"}, {"list"}} << 0
+        << "# 2 items, 4 due now (0 reviews, 4 new of 20 a day)\n" << "";
+    QTest::newRow("set unknown modes") << L{{"set", "modes", "sight"}} << 2 << ""
+                                       << "modes: \"sight\" is not a list of kinds of review";
 }
 
 void TestStudyCli::actions()
@@ -217,6 +237,26 @@ void TestStudyCli::listAsJson()
     for (const char *key : {"due", "stability", "difficulty", "lastReview"})
         QVERIFY2(fresh[QLatin1String(key)].isNull(), key);
     QCOMPARE(fresh["reps"].toInt(), 0);
+    QVERIFY(!graded.contains(QStringLiteral("modes"))); // recognition alone: as it ever was
+
+    // A list of several kinds: each item's schedule in each kind chosen.
+    QCOMPARE(run({"set", "modes", "recognition,recall"}).code, 0);
+    QCOMPARE(run({"grade", "学", "again", "recall", "--at", "2026-01-02T08:00:00Z"}).code, 0);
+    const QJsonArray kinds = QJsonDocument::fromJson(run({"list", "--json"}).out.toUtf8()).array();
+    QCOMPARE(kinds.size(), 3);
+    for (const QJsonValue &item : kinds) {
+        const QJsonObject o = item.toObject(), modes = o["modes"].toObject();
+        QCOMPARE(modes.keys(), (QStringList{"recall", "recognition"}));
+        for (const char *key : {"state", "due", "reps"})
+            QCOMPARE(modes["recognition"][QLatin1String(key)], o[QLatin1String(key)]);
+    }
+    const QJsonObject written = kinds[1]["modes"]["recall"].toObject();
+    QCOMPARE(kinds[1]["text"].toString(), QStringLiteral("学"));
+    QCOMPARE(kinds[1]["state"].toString(), QStringLiteral("new"));
+    QCOMPARE(written["state"].toString(), QStringLiteral("review"));
+    QCOMPARE(written["due"].toString(), QStringLiteral("2026-01-02T08:10:00Z"));
+    QVERIFY(written["again"].toBool());
+    QCOMPARE(kinds[0]["modes"]["recall"]["state"].toString(), QStringLiteral("new"));
 }
 
 void TestStudyCli::stats()

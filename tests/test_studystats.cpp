@@ -7,6 +7,7 @@
 #include "studystore.h"
 #include "studytime.h"
 
+#include <QJsonArray>
 #include <QtTest>
 #include <unistd.h>
 
@@ -87,6 +88,7 @@ private slots:
     void figures_data();
     void figures();
     void emptyLists();
+    void kindsApart();
     void readOnlyList();
 
 private:
@@ -200,6 +202,62 @@ void TestStudyStats::emptyLists()
     store.grade(QStringLiteral("学"), fsrs::Grade::Good, now - 3600);
     store.remove({QStringLiteral("学")});
     checkZeros(studyStats(store, now));
+}
+
+// Each kind of review counted apart; the whole as before, and no "modes"
+// for a list of recognition alone.
+void TestStudyStats::kindsApart()
+{
+    const Zone here("UTC");
+    QTemporaryDir dir;
+    StudyStore store(dir.filePath(QStringLiteral("kinds.sqlite")));
+    const std::int64_t t0 = at("2026-03-01T10:00:00Z"), day = 86400, now = t0 + 20 * day;
+    store.add({{QStringLiteral("学"), QStringLiteral("xue2"), QStringLiteral("x")},
+               {QStringLiteral("中"), QStringLiteral("zhong1"), QStringLiteral("y")},
+               {QStringLiteral("人"), QStringLiteral("ren2"), QStringLiteral("z")}},
+              t0);
+    store.grade(QStringLiteral("学"), fsrs::Grade::Good, t0);
+    const QJsonObject alone = statsJson(studyStats(store, now));
+    QVERIFY(!alone.contains(QStringLiteral("modes")));
+    QVERIFY(studyStats(store, now).modes.empty());
+
+    store.saveSettings({20, 0, modeBit(ReviewMode::Recognition) | modeBit(ReviewMode::Recall)});
+    store.grade(QStringLiteral("学"), fsrs::Grade::Good, t0 + day, ReviewMode::Recall);
+    store.grade(QStringLiteral("学"), fsrs::Grade::Again, t0 + 10 * day, ReviewMode::Recall); // forgotten by hand
+    store.grade(QStringLiteral("学"), fsrs::Grade::Good, t0 + 10 * day); // remembered by sight
+    store.grade(QStringLiteral("中"), fsrs::Grade::Good, t0 + 11 * day, ReviewMode::Recall);
+    // Listening: not chosen, but reviewed once (chosen before): shown too.
+    store.grade(QStringLiteral("人"), fsrs::Grade::Easy, now - 60, ReviewMode::Listening);
+    const StudyStats s = studyStats(store, now);
+    // The whole counts every kind's reviews; its totals stay recognition's.
+    QCOMPARE(QStringLiteral("%1/%2").arg(s.remembered).arg(s.retentionReviews), QStringLiteral("1/2"));
+    QCOMPARE(totalsText(s.totals), QStringLiteral("3 items: 2 new, 0 learning, 0 due, 1 not due"));
+    QCOMPARE(int(s.modes.size()), 3);
+    const ModeStats &sight = s.modes[0], &hand = s.modes[1], &ear = s.modes[2];
+    QCOMPARE(sight.mode, ReviewMode::Recognition);
+    QCOMPARE(hand.mode, ReviewMode::Recall);
+    QCOMPARE(ear.mode, ReviewMode::Listening);
+    QCOMPARE(QStringLiteral("%1/%2").arg(sight.remembered).arg(sight.retentionReviews), QStringLiteral("1/1"));
+    QCOMPARE(QStringLiteral("%1/%2").arg(hand.remembered).arg(hand.retentionReviews), QStringLiteral("0/1"));
+    QCOMPARE(totalsText(hand.totals), QStringLiteral("3 items: 1 new, 1 learning, 1 due, 0 not due"));
+    QCOMPARE(totalsText(ear.totals), QStringLiteral("3 items: 2 new, 0 learning, 0 due, 1 not due"));
+    QCOMPARE(ear.reviewsPerDay.back().newItems, 1);
+    QCOMPARE(modeText(hand), QStringLiteral("Recall: retention 0.0% (0 of 1 review), 0 reviews today; 3 items: 1 new, "
+                                            "1 learning, 1 due, 0 not due."));
+    int handDays = 0;
+    for (const ReviewDay &d : hand.reviewsPerDay)
+        handDays += d.reviews + d.newItems;
+    QCOMPARE(handDays, 3);
+    // The JSON: the keys of before, and each kind apart.
+    const QJsonObject json = statsJson(s);
+    for (const char *key : {"retention", "reviewsPerDay", "duePerDay", "totals"})
+        QVERIFY(json.contains(QLatin1String(key)));
+    const QJsonObject recall = json[QStringLiteral("modes")][QStringLiteral("recall")].toObject();
+    QCOMPARE(recall[QStringLiteral("totals")][QStringLiteral("learning")].toInt(), 1);
+    QCOMPARE(recall[QStringLiteral("retention")][QStringLiteral("reviews")].toInt(), 1);
+    QCOMPARE(recall[QStringLiteral("reviewsPerDay")].toArray().size(), kStatsDays);
+    QVERIFY(statsText(s).contains(QStringLiteral("\n# Listening: retention not yet known, 1 review today;")));
+    QVERIFY(statsText(s).contains(QStringLiteral("\nreviewed listening\t2026-03-21\t0\t1\n")));
 }
 
 void TestStudyStats::readOnlyList()

@@ -1,5 +1,6 @@
 // The study list's database: its changes, files it must refuse and leave as
 // they are, and what other processes and a failing disk do to it.
+#include "ankiexport.h"
 #include "errors.h"
 #include "fixtures.h"
 #include "studyadd.h"
@@ -85,6 +86,24 @@ void runSql(const QString &path, const QStringList &statements)
     QSqlDatabase::removeDatabase(QStringLiteral("raw"));
 }
 
+// The schema version in a file's header, read through a connection of its own.
+int userVersion(const QString &path)
+{
+    int version = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("version"));
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("PRAGMA user_version")) && q.next())
+                version = q.value(0).toInt();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("version"));
+    return version;
+}
+
 // A regression input kept in tests/data/study/.
 QString studyData(const QString &name)
 {
@@ -125,7 +144,8 @@ QStringList snapshot(const QString &path)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("snapshot"));
         db.setDatabaseName(path);
         if (db.open()) {
-            for (const char *sql : {"SELECT * FROM items ORDER BY id", "SELECT * FROM reviews ORDER BY id"}) {
+            for (const char *sql : {"SELECT * FROM items ORDER BY id", "SELECT * FROM reviews ORDER BY id",
+                                    "SELECT * FROM item_modes ORDER BY item, mode"}) {
                 QSqlQuery q(db);
                 q.exec(QString::fromLatin1(sql));
                 while (q.next()) {
@@ -143,32 +163,34 @@ QStringList snapshot(const QString &path)
     return rows;
 }
 
-enum class Step { Grade, GradeAgain, Add, Remove, Import };
+enum class Step { Grade, GradeAgain, GradeRecall, Add, Remove, Import };
 
-// A snapshot of a list from before the items had a sentence, as it reads
-// once they have one (empty).
-QStringList withEmptySentences(QStringList rows)
+// A snapshot of an older list as it reads once brought up to date: the
+// items' sentences empty where they had none, each review of recognition
+// (before there were kinds of review).
+QStringList asMigrated(QStringList rows, bool hadSentences)
 {
+    int table = 0;
     for (QString &row : rows) {
         if (row == u"--")
-            break; // the items' rows come first
-        row += u'|';
+            ++table;
+        else if (table == 0 && !hadSentences)
+            row += u'|';
+        else if (table == 1)
+            row += QStringLiteral("|0");
     }
     return rows;
 }
 
 // A list of version 2 (before the sentences): 学 graded, 中 new, the
-// journal holding both steps.
+// journal holding both steps. Made from the list of version 3 kept in
+// tests/data/study/ (written as that version wrote it).
 void makeVersion2List(const QString &path)
 {
-    {
-        StudyStore store(path);
-        store.add(itemsOf({"学", "中"}), 100);
-        store.grade(QStringLiteral("学"), fsrs::Grade::Good, 1767254400);
-    }
+    QVERIFY(copyData(QStringLiteral("version3.sqlite"), path));
     runSql(path, {"DROP INDEX reviews_at_kind", "CREATE INDEX reviews_at ON reviews (at)",
                   "ALTER TABLE items DROP COLUMN sentence", "ALTER TABLE undo_items DROP COLUMN sentence",
-                  "PRAGMA user_version = 2", "PRAGMA journal_mode = DELETE"});
+                  "PRAGMA user_version = 2"});
 }
 
 
@@ -193,6 +215,8 @@ private slots:
     void undoRefusedAfterAnOutsideChange();
     void migratesAVersion1List();
     void migratesAVersion2List();
+    void migratesAVersion3List();
+    void kindsOfReview();
     void refusedFiles_data();
     void refusedFiles();
     void emptyFileIsTaken();
@@ -416,6 +440,7 @@ void TestStudyStore::undoSteps_data()
     QTest::addColumn<Step>("step");
     QTest::newRow("a grade") << Step::Grade;
     QTest::newRow("a grade that brings it back today") << Step::GradeAgain;
+    QTest::newRow("a recall grade") << Step::GradeRecall;
     QTest::newRow("an add") << Step::Add;
     QTest::newRow("a remove of an item with reviews") << Step::Remove;
     QTest::newRow("an import in several transactions") << Step::Import;
@@ -442,6 +467,10 @@ void TestStudyStore::undoSteps()
     case Step::GradeAgain:
         store.grade(QStringLiteral("中"), fsrs::Grade::Again, t0);
         described = QStringLiteral("the grade Again of 中");
+        break;
+    case Step::GradeRecall:
+        store.grade(QStringLiteral("学"), fsrs::Grade::Hard, t0 + 3 * 86400 + 600, ReviewMode::Recall);
+        described = QStringLiteral("the recall grade Hard of 学");
         break;
     case Step::Add: {
         std::vector<StudyItem> added = itemsOf({"人", "学", "大"});
@@ -526,7 +555,7 @@ void TestStudyStore::migratesAVersion1List()
                     " 2.11810397, 3, 1, 0, 1767254400)",
                     "INSERT INTO items (text, pinyin, english, added) VALUES ('中', 'zhong1', 'middle', 100)",
                     "PRAGMA user_version = 1"});
-    const QStringList before = withEmptySentences(snapshot(path()));
+    const QStringList before = asMigrated(snapshot(path()), false);
     StudyStore store(path());
     QCOMPARE(textsOf(store.items()), (QStringList{"学", "中"}));
     QCOMPARE(snapshot(path()), before); // the items as they were
@@ -536,23 +565,14 @@ void TestStudyStore::migratesAVersion1List()
     QCOMPARE(graded.card.reps, 2);
     QCOMPARE(store.undo()->texts, QStringList{"学"});
     QCOMPARE(snapshot(path()), before);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("version"));
-        db.setDatabaseName(path());
-        QVERIFY(db.open());
-        QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("PRAGMA user_version")) && q.next());
-        QCOMPARE(q.value(0).toInt(), 3);
-        q = QSqlQuery();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("version"));
+    QCOMPARE(userVersion(path()), studySchemaVersion());
 }
 
 void TestStudyStore::migratesAVersion2List()
 {
+    QDir().mkpath(QFileInfo(path()).absolutePath());
     makeVersion2List(path());
-    const QStringList before = withEmptySentences(snapshot(path()));
+    const QStringList before = asMigrated(snapshot(path()), false);
     StudyStore store(path());
     QCOMPARE(textsOf(store.items()), (QStringList{"学", "中"}));
     QCOMPARE(snapshot(path()), before); // everything kept, the sentence empty
@@ -566,6 +586,129 @@ void TestStudyStore::migratesAVersion2List()
     store.add(added, 200);
     QCOMPARE(StudyStore(path()).find(QStringLiteral("人"))->sentence, QStringLiteral("人山人海。"));
     QCOMPARE(integrity(path()), QStringLiteral("ok"));
+}
+
+// A list as version 3 wrote it (before the kinds of review): opened
+// unchanged, its journal still taken back, and then reviewed in every kind.
+void TestStudyStore::migratesAVersion3List()
+{
+    QDir().mkpath(QFileInfo(path()).absolutePath());
+    QVERIFY(copyData(QStringLiteral("version3.sqlite"), path()));
+    const QStringList before = asMigrated(snapshot(path()), true);
+    StudyStore store(path());
+    QCOMPARE(textsOf(store.items()), (QStringList{"学", "中"}));
+    QCOMPARE(snapshot(path()), before);
+    const StudySettings settings = store.settings();
+    QCOMPARE(settings.newPerDay, 15);
+    QCOMPARE(settings.modes, kRecognitionOnly);
+    const StudyItem learned = *store.find(QStringLiteral("学"));
+    QCOMPARE(learned.sentence, QStringLiteral("学而时习之。"));
+    QCOMPARE(learned.card.reps, 1);
+    QVERIFY(store.find(QStringLiteral("学"), ReviewMode::Recall)->isNew());
+    QCOMPARE(store.history(QStringLiteral("学")).size(), size_t(1));
+    QCOMPARE(store.history(QStringLiteral("学"))[0].mode, ReviewMode::Recognition);
+    QCOMPARE(userVersion(path()), studySchemaVersion());
+    // Its journal's grade (a review row without a kind) is taken back.
+    QCOMPARE(store.undo()->description(), QStringLiteral("the grade Good of 学"));
+    QVERIFY(store.find(QStringLiteral("学"))->isNew());
+    store.grade(QStringLiteral("学"), fsrs::Grade::Good, 1767254400);
+    store.grade(QStringLiteral("学"), fsrs::Grade::Good, 1767254400 + 86400, ReviewMode::Listening);
+    QCOMPARE(store.undo()->description(), QStringLiteral("the listening grade Good of 学"));
+    QCOMPARE(store.undo()->description(), QStringLiteral("the grade Good of 学"));
+    QCOMPARE(integrity(path()), QStringLiteral("ok"));
+}
+
+// Each kind of review has its own schedule; the queue mixes the kinds the
+// list reviews; their journal steps are taken back like recognition's.
+void TestStudyStore::kindsOfReview()
+{
+    const std::int64_t t0 = 1767254400; // 2026-01-01T08:00:00Z
+    const std::int64_t day = 86400;
+    StudyStore store(path());
+    store.add(itemsOf({"学", "中", "人"}), 100);
+    store.saveSettings({20, 0, kAllModes});
+    QCOMPARE(StudyStore(path()).settings().modes, kAllModes);
+    QVERIFY(errorOf([&] { store.saveSettings({20, 0, 0}); }).contains(QStringLiteral("at least one kind of review")));
+
+    // New: recognition first; an item's other kinds from the next day on.
+    const std::int64_t today = t0 - 3600;
+    auto next = store.next(t0, today);
+    QVERIFY(next);
+    QCOMPARE(next->text, QStringLiteral("学"));
+    QCOMPARE(next->mode, ReviewMode::Recognition);
+    const StudyItem seen = store.grade(QStringLiteral("学"), fsrs::Grade::Good, t0);
+    next = store.next(t0 + 60, today);
+    QCOMPARE(next->text, QStringLiteral("中"));
+    QCOMPARE(next->mode, ReviewMode::Recognition);
+    QCOMPARE(store.counts(t0 + 60, today).newItems, 2);
+
+    // The next day, 学 is new in recall and listening; a recall grade
+    // leaves recognition's schedule as it was.
+    const std::int64_t t1 = t0 + day, today1 = today + day;
+    StudyCounts c = store.counts(t1, today1);
+    QCOMPARE(c.newItems, 4); // 中 and 人 in recognition, 学 in recall and listening
+    next = store.next(t1, today1);
+    QCOMPARE(next->text, QStringLiteral("学"));
+    QCOMPARE(next->mode, ReviewMode::Recall);
+    QVERIFY(next->isNew());
+    QCOMPARE(next->pinyin, QStringLiteral("pin1"));
+    const QStringList beforeRecall = snapshot(path());
+    const StudyItem failed = store.grade(QStringLiteral("学"), fsrs::Grade::Again, t1, ReviewMode::Recall);
+    QCOMPARE(failed.mode, ReviewMode::Recall);
+    QCOMPARE(failed.card.reps, 1);
+    QVERIFY(failed.returnsSameDay());
+    QCOMPARE(store.find(QStringLiteral("学"))->card, seen.card);
+    QCOMPARE(store.find(QStringLiteral("学"), ReviewMode::Recall)->card, failed.card);
+    QVERIFY(store.find(QStringLiteral("学"), ReviewMode::Listening)->isNew());
+    const std::vector<ReviewRecord> history = store.history(QStringLiteral("学"));
+    QCOMPARE(history.size(), size_t(2));
+    QCOMPARE(history[1].mode, ReviewMode::Recall);
+    QCOMPARE(history[1].kind, 0);
+    c = store.counts(t1 + 60, today1);
+    QCOMPARE(c.introducedToday, 1);
+    QCOMPARE(c.again, 1);
+    // Taken back: the recall schedule is gone, recognition's untouched.
+    const std::optional<UndoneStep> undone = StudyStore(path()).undo();
+    QCOMPARE(undone->mode, ReviewMode::Recall);
+    QCOMPARE(undone->description(), QStringLiteral("the recall grade Again of 学"));
+    QCOMPARE(snapshot(path()), beforeRecall);
+    QVERIFY(store.find(QStringLiteral("学"), ReviewMode::Recall)->isNew());
+
+    // Due ones of every kind come by due time: 学 failed in recall before
+    // 中 failed in recognition.
+    store.grade(QStringLiteral("学"), fsrs::Grade::Again, t1, ReviewMode::Recall);
+    store.grade(QStringLiteral("中"), fsrs::Grade::Again, t1 + 60);
+    QCOMPARE(store.counts(t1 + 700, today1).again, 2);
+    next = store.next(t1 + 700, today1);
+    QCOMPARE(next->text, QStringLiteral("学"));
+    QCOMPARE(next->mode, ReviewMode::Recall);
+    // A list of recognition alone asks none of the others, nor counts them.
+    store.saveSettings({20, 0, kRecognitionOnly});
+    QCOMPARE(store.counts(t1 + 700, today1).again, 1);
+    QCOMPARE(store.next(t1 + 700, today1)->text, QStringLiteral("中"));
+    // Listening and recall alone: new ones at once, in the order added.
+    store.saveSettings({20, 0, modeBit(ReviewMode::Listening) | modeBit(ReviewMode::Recall)});
+    store.grade(QStringLiteral("学"), fsrs::Grade::Good, t1 + 700, ReviewMode::Recall);
+    next = store.next(t1 + 720, today1);
+    QCOMPARE(next->text, QStringLiteral("学"));
+    QCOMPARE(next->mode, ReviewMode::Listening);
+    // The new ones of a day count every kind together.
+    store.saveSettings({2, 0, modeBit(ReviewMode::Listening) | modeBit(ReviewMode::Recall)});
+    c = store.counts(t1 + 720, today1);
+    QCOMPARE(c.introducedToday, 2); // 中 in recognition, 学 in recall
+    QCOMPARE(c.newNow(), 0);
+    QVERIFY(!store.next(t1 + 720, today1));
+
+    // Removing an item takes its schedules of every kind; undone, all back.
+    const QStringList beforeRemove = snapshot(path());
+    store.remove({"学"});
+    QVERIFY(!store.find(QStringLiteral("学"), ReviewMode::Recall));
+    QCOMPARE(store.undo()->description(), QStringLiteral("removing 学"));
+    QCOMPARE(snapshot(path()), beforeRemove);
+    QCOMPARE(integrity(path()), QStringLiteral("ok"));
+
+    // The export for Anki carries recognition's reviews only.
+    QCOMPARE(store.ankiSource().reviews.size(), size_t(2));
 }
 
 void TestStudyStore::nothingCreatedByReading()

@@ -7,6 +7,8 @@
 #include "fonts.h"
 #include "memoview.h"
 #include "pinyinstyle.h"
+#include "strokequiz.h"
+#include "strokes.h"
 #include "strokeview.h"
 #include "studylist.h"
 #include "studylistview.h"
@@ -15,6 +17,7 @@
 #include "readerwindow.h"
 #include "tables.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -78,6 +81,8 @@ private slots:
     void manageList();
     void followsOtherProcesses();
     void undoAndLimits();
+    void kindsOfReview();
+    void recallWithoutStrokes();
     void progress();
     void importsAndExports();
     void refusedList();
@@ -307,6 +312,135 @@ void TestStudyWindow::review()
     QCOMPARE(table->model()->index(0, 0).data().toString(), QStringLiteral("中"));
     QVERIFY(!w->findChild<QPushButton *>(QStringLiteral("btStudyReview"))->isEnabled());
     QCOMPARE(m_form->btStudy->text(), QStringLiteral("Study"));
+}
+
+// The kinds of review chosen with the settings' checkboxes, then a review
+// that mixes them: 学 written in the quiz with the mouse, heard, then the
+// word 中国 written character by character; Undo asks the last one again.
+void TestStudyWindow::kindsOfReview()
+{
+    start({"学", "中国"}, {{QStringLiteral("中国"), QStringLiteral("我爱中国。")}});
+    StudyWindow *w = openStudyWindow();
+    QVERIFY(w);
+    StudyStore &store = m_form->studyList().store();
+    auto *status = w->findChild<QLabel *>(QStringLiteral("lbStudyStatus"));
+    w->findChild<QPushButton *>(QStringLiteral("btStudySettings"))->click();
+    auto box = [w](const char *name) { return w->findChild<QCheckBox *>(QLatin1String(name)); };
+    QCheckBox *recognition = box("cbStudyRecognition"), *recall = box("cbStudyRecall"), *listening = box("cbStudyListening");
+    QVERIFY(recognition && recall && listening && recognition->isVisible());
+    QVERIFY(recognition->isChecked() && !recall->isChecked() && !listening->isChecked());
+    QTest::mouseClick(recall, Qt::LeftButton);
+    QTest::mouseClick(listening, Qt::LeftButton);
+    QCOMPARE(store.settings().modes, kAllModes);
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("lbStudySummary"))->text(),
+             QStringLiteral("2 items, 2 due now (0 reviews, 2 new of 20 a day)"));
+    // None at all is refused, the box checked again.
+    QTest::mouseClick(recognition, Qt::LeftButton);
+    QTest::mouseClick(listening, Qt::LeftButton);
+    QCOMPARE(store.settings().modes, modeBit(ReviewMode::Recall));
+    QTest::mouseClick(recall, Qt::LeftButton);
+    QVERIFY(status->text().contains(QStringLiteral("at least one kind of review")));
+    QVERIFY(recall->isChecked());
+    QCOMPARE(store.settings().modes, modeBit(ReviewMode::Recall));
+    QTest::mouseClick(listening, Qt::LeftButton);
+    QCOMPARE(store.settings().modes, modeBit(ReviewMode::Recall) | modeBit(ReviewMode::Listening));
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("lbStudySummary"))->text(),
+             QStringLiteral("2 items, 4 due now (0 reviews, 4 new of 20 a day)"));
+
+    auto *mode = w->findChild<QLabel *>(QStringLiteral("lbReviewMode"));
+    auto *prompt = w->findChild<QLabel *>(QStringLiteral("lbReviewPrompt"));
+    auto *hanzi = w->findChild<QLabel *>(QStringLiteral("lbReviewHanzi"));
+    auto *quiz = w->findChild<StrokeQuiz *>(QStringLiteral("reviewQuiz"));
+    auto *pad = quiz->findChild<QuizPad *>(QStringLiteral("quizPad"));
+    auto *suggested = quiz->findChild<QComboBox *>(QStringLiteral("cbQuizGrade"));
+    auto *give = quiz->findChild<QPushButton *>(QStringLiteral("btQuizGrade"));
+    auto write = [&](char32_t c) {
+        const std::optional<StrokeGlyph> g = strokeData().glyph(c);
+        QVERIFY(g);
+        QCOMPARE(quiz->character(), QString::fromUcs4(&c, 1));
+        for (const Stroke &stroke : g->strokes)
+            drawOnPad(pad, stroke.median);
+        QVERIFY(quiz->state().done());
+    };
+
+    // Recall: the reading and meaning asked, the hanzi written.
+    w->findChild<QPushButton *>(QStringLiteral("btStudyReview"))->click();
+    QCOMPARE(mode->text(), QStringLiteral("Write it"));
+    QVERIFY(prompt->isVisible() && !hanzi->isVisible() && quiz->isVisible());
+    QVERIFY(prompt->text().contains(QStringLiteral("xue2")) && prompt->text().contains(QStringLiteral("to study")));
+    QTest::keyClick(w, Qt::Key_Space); // no Show: it is answered by writing
+    QVERIFY(!hanzi->isVisible());
+    write(U'学');
+    QCOMPARE(suggested->currentText(), QStringLiteral("Good"));
+    QTest::mouseClick(give, Qt::LeftButton);
+    QCOMPARE(store.find(QStringLiteral("学"), ReviewMode::Recall)->card,
+             fsrs::review(fsrs::Card{}, fsrs::Grade::Good, kNow));
+    QVERIFY(store.find(QStringLiteral("学"))->isNew()); // recognition's own schedule
+
+    // Listening: the reading played, Show reveals the hanzi.
+    QCOMPARE(mode->text(), QStringLiteral("Listen"));
+    auto *play = w->findChild<QPushButton *>(QStringLiteral("btReviewPlay"));
+    QVERIFY(play->isVisible() && !hanzi->isVisible() && !quiz->isVisible());
+    QTest::keyClick(w, Qt::Key_S); // played again, or said why not
+    QTest::keyClick(w, Qt::Key_Space);
+    QVERIFY(hanzi->isVisible());
+    QCOMPARE(hanzi->text(), QStringLiteral("学"));
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("lbReviewPinyin"))->text(), QStringLiteral("xue2"));
+    w->findChild<QPushButton *>(QStringLiteral("btGradeEasy"))->click();
+    QCOMPARE(store.find(QStringLiteral("学"), ReviewMode::Listening)->card,
+             fsrs::review(fsrs::Card{}, fsrs::Grade::Easy, kNow));
+
+    // A word: each character in turn, its sentence without it; the word
+    // gets the lowest grade given.
+    QCOMPARE(mode->text(), QStringLiteral("Write it"));
+    QVERIFY(prompt->text().contains(QStringLiteral("我爱＿＿。")));
+    QVERIFY(prompt->text().contains(QStringLiteral("Write character 1 of 2.")));
+    write(U'中');
+    QTest::keyClick(w, Qt::Key_Return); // the suggested grade, from the keyboard
+    QVERIFY(prompt->text().contains(QStringLiteral("Write character 2 of 2.")));
+    QVERIFY(store.find(QStringLiteral("中国"), ReviewMode::Recall)->isNew());
+    write(U'国');
+    suggested->setFocus();
+    QTest::keyClick(suggested, Qt::Key_Up); // Good → Hard
+    QTest::mouseClick(give, Qt::LeftButton);
+    const StudyItem word = *store.find(QStringLiteral("中国"), ReviewMode::Recall);
+    QCOMPARE(word.card.reps, 1);
+    QCOMPARE(store.history(QStringLiteral("中国")).back().grade, fsrs::Grade::Hard);
+    QVERIFY(word.returnsSameDay());
+
+    // Undo takes that grade back: the word is asked to be written again.
+    QTest::keySequence(w, QKeySequence::Undo);
+    QCOMPARE(status->text(), QStringLiteral("Took back the recall grade Hard of 中国."));
+    QVERIFY(store.find(QStringLiteral("中国"), ReviewMode::Recall)->isNew());
+    QCOMPARE(mode->text(), QStringLiteral("Write it"));
+    QCOMPARE(quiz->character(), QStringLiteral("中"));
+    QTest::keyClick(w, Qt::Key_Escape);
+}
+
+// An item the quiz cannot ask for (no hanzi with stroke data): recall
+// falls back to Show and one's own grade.
+void TestStudyWindow::recallWithoutStrokes()
+{
+    start();
+    {
+        StudyStore other(listPath());
+        other.add({{QStringLiteral("OK"), QStringLiteral("ou1 kei4"), QStringLiteral("okay")}}, kNow);
+        other.saveSettings({20, 0, modeBit(ReviewMode::Recall)});
+    }
+    StudyWindow *w = openStudyWindow();
+    QVERIFY(w);
+    w->findChild<QPushButton *>(QStringLiteral("btStudyReview"))->click();
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("lbReviewMode"))->text(), QStringLiteral("Write it"));
+    auto *hanzi = w->findChild<QLabel *>(QStringLiteral("lbReviewHanzi"));
+    QVERIFY(!w->findChild<StrokeQuiz *>(QStringLiteral("reviewQuiz"))->isVisible());
+    QVERIFY(!hanzi->isVisible());
+    QVERIFY(w->findChild<QPushButton *>(QStringLiteral("btReviewShow"))->isVisible());
+    QTest::keyClick(w, Qt::Key_Space);
+    QVERIFY(hanzi->isVisible());
+    QCOMPARE(hanzi->text(), QStringLiteral("OK"));
+    QTest::keyClick(w, Qt::Key_3);
+    QCOMPARE(m_form->studyList().store().find(QStringLiteral("OK"), ReviewMode::Recall)->card,
+             fsrs::review(fsrs::Card{}, fsrs::Grade::Good, kNow));
 }
 
 void TestStudyWindow::listControls()

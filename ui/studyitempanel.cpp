@@ -77,7 +77,7 @@ StudyItemPanel::StudyItemPanel(StudyList &list, QWidget *parent)
     m_history->verticalHeader()->setDefaultSectionSize(22);
     m_history->horizontalHeader()->setStretchLastSection(true);
     m_history->setColumnWidth(0, 120);
-    m_history->setColumnWidth(1, 50);
+    m_history->setColumnWidth(1, 110); // room for "Again (listening)"
     m_history->setMinimumHeight(120);
     m_historyNote = valueLabel("lbItemHistoryNote", body);
     m_historyNote->setWordWrap(true);
@@ -111,23 +111,24 @@ void StudyItemPanel::showItem(const StudyItem *item, std::int64_t now)
         m_pages->setCurrentIndex(0);
         return;
     }
-    // The dictionary and the history are read again only for another item
-    // or a schedule that changed.
-    const bool same = m_item && m_item->text == item->text && m_item->card == item->card &&
-                      m_item->pinyin == item->pinyin && m_item->english == item->english;
+    // The dictionary is read again only for another item; the history
+    // (one indexed query) each time, as a grade of another kind of review
+    // leaves the schedule shown here as it was.
+    const bool same = m_item && m_item->text == item->text && m_item->pinyin == item->pinyin &&
+                      m_item->english == item->english;
     m_item = *item;
     m_now = now;
     if (!same) {
         m_readingsOf = studyReadings(item->text);
         if (m_readingsOf.empty())
             m_readingsOf.push_back({item->pinyin, {item->english}});
-        m_historyError.clear();
-        m_reviewsOf.clear();
-        try {
-            m_reviewsOf = m_list.store().history(item->text);
-        } catch (const DataError &e) {
-            m_historyError = e.message();
-        }
+    }
+    m_historyError.clear();
+    m_reviewsOf.clear();
+    try {
+        m_reviewsOf = m_list.store().history(item->text);
+    } catch (const DataError &e) {
+        m_historyError = e.message();
     }
     render();
     m_pages->setCurrentIndex(1);
@@ -170,7 +171,10 @@ void StudyItemPanel::render()
     static const char *grades[] = {"Again", "Hard", "Good", "Easy"};
     for (size_t i = 0; i < m_reviewsOf.size(); ++i) {
         const ReviewRecord &r = m_reviewsOf[m_reviewsOf.size() - 1 - i]; // newest first
-        const QString cells[] = {studyLocalTime(r.at), QLatin1String(grades[int(r.grade) - 1]), nextText(r)};
+        // The schedule above is recognition's; the other kinds' grades are named.
+        const QString grade = QLatin1String(grades[int(r.grade) - 1]) +
+                              (r.mode == ReviewMode::Recognition ? QString() : QStringLiteral(" (%1)").arg(modeName(r.mode)));
+        const QString cells[] = {studyLocalTime(r.at), grade, nextText(r)};
         for (int col = 0; col < 3; ++col)
             m_history->setItem(int(i), col, new QTableWidgetItem(cells[col]));
     }

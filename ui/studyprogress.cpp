@@ -43,6 +43,7 @@ StudyProgress::StudyProgress(QWidget *parent)
     m_retention->setToolTip(QStringLiteral("Reviews of items past learning: neither an item's first review nor its "
                                            "return the same day after Again"));
     m_totals = label("lbProgressTotals");
+    m_modes = label("lbProgressModes");
     m_today = label("lbProgressToday");
     m_reviews = new BarChart(this);
     m_reviews->setObjectName(QStringLiteral("chartProgressReviews"));
@@ -55,6 +56,7 @@ StudyProgress::StudyProgress(QWidget *parent)
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(m_retention);
     box->addWidget(m_totals);
+    box->addWidget(m_modes);
     box->addWidget(m_today);
     box->addWidget(new QLabel(QStringLiteral("<b>Reviews a day, the last %1 days</b>").arg(kStatsDays), this));
     box->addWidget(m_reviews, 1);
@@ -66,6 +68,11 @@ void StudyProgress::setStats(const StudyStats &s)
 {
     m_retention->setText(retentionText(s));
     m_totals->setText(totalsText(s.totals) + u'.');
+    QStringList modes;
+    for (const ModeStats &m : s.modes)
+        modes.append(modeText(m));
+    m_modes->setText(modes.join(u'\n'));
+    m_modes->setVisible(!modes.isEmpty());
     std::vector<BarChart::Bar> reviews, due;
     const int days = int(s.reviewsPerDay.size());
     for (int i = 0; i < days; ++i) {

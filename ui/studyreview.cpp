@@ -6,12 +6,14 @@
 #include "readings.h"
 #include "sentences.h"
 #include "speechplayer.h"
+#include "strokequiz.h"
 #include "strokes.h"
 #include "strokeview.h"
 #include "studylist.h"
 #include "studylistview.h"
 #include "synth.h"
 
+#include <QComboBox>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,6 +32,26 @@ QStringList hanziOf(const QString &text)
     return chars;
 }
 
+// The sentence of a recall review: the word left out, so that it does not
+// give the answer away.
+QString sentenceWithout(const QString &sentence, const QString &word)
+{
+    QString blanked = sentence;
+    blanked.replace(word, QString(word.size(), QChar(u'＿')));
+    return blanked.toHtmlEscaped();
+}
+
+// Whether the quiz can ask for every hanzi of a text.
+bool writable(const QStringList &chars)
+{
+    if (chars.isEmpty() || !strokeData().available())
+        return false;
+    for (const QString &c : chars)
+        if (strokeData().strokeCount(c.toUcs4().value(0)) <= 0)
+            return false;
+    return true;
+}
+
 } // namespace
 
 StudyReview::StudyReview(StudyList &list, QWidget *parent)
@@ -39,6 +61,25 @@ StudyReview::StudyReview(StudyList &list, QWidget *parent)
     setObjectName(QStringLiteral("studyReviewPage"));
     m_progress = new QLabel(this);
     m_progress->setObjectName(QStringLiteral("lbReviewProgress"));
+    // What is asked: "Read it", "Write it", "Listen".
+    m_mode = new QLabel(this);
+    m_mode->setObjectName(QStringLiteral("lbReviewMode"));
+    m_mode->setFont(pixelFont(QStringLiteral("Arial"), 18, true));
+    // The question of recall and listening, where recognition shows the hanzi.
+    m_prompt = new QLabel(this);
+    m_prompt->setObjectName(QStringLiteral("lbReviewPrompt"));
+    m_prompt->setWordWrap(true);
+    m_prompt->setAlignment(Qt::AlignCenter);
+    m_prompt->setTextFormat(Qt::RichText);
+    m_prompt->setFont(pixelFont(QStringLiteral("Arial"), 22));
+    m_prompt->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    m_play = new QPushButton(QStringLiteral("Play again (S)"), this);
+    m_play->setObjectName(QStringLiteral("btReviewPlay"));
+    connect(m_play, &QPushButton::clicked, this, &StudyReview::speak);
+    m_quiz = new StrokeQuiz(strokeData(), this);
+    m_quiz->setObjectName(QStringLiteral("reviewQuiz"));
+    m_quiz->setMinimumSize(260, 300);
+    connect(m_quiz, &StrokeQuiz::graded, this, [this](const QString &, int g) { written(g); });
     m_hanzi = new QLabel(this);
     m_hanzi->setObjectName(QStringLiteral("lbReviewHanzi"));
     m_hanzi->setFont(pixelFont(QStringLiteral("KaiTi"), 84));
@@ -106,14 +147,21 @@ StudyReview::StudyReview(StudyList &list, QWidget *parent)
     });
 
     auto *head = new QHBoxLayout;
+    head->addWidget(m_mode);
     head->addWidget(m_progress, 1);
     head->addWidget(m_done);
     auto *box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addLayout(head);
+    box->addWidget(m_prompt);
+    box->addWidget(m_play, 0, Qt::AlignHCenter);
     box->addWidget(m_hanzi, 1);
+    box->addWidget(m_quiz, 1, Qt::AlignHCenter);
     box->addWidget(m_show, 0, Qt::AlignHCenter);
     box->addWidget(m_answer);
+    // Where neither the hanzi nor the quiz is shown (listening), the room
+    // left goes here, under the question.
+    box->addStretch(0);
     box->addLayout(grades);
 
     connect(&pinyinStyle(), &PinyinStyle::changed, this, &StudyReview::redrawPinyin);
@@ -159,22 +207,74 @@ void StudyReview::ask(const StudyItem &item)
                             .arg(due)
                             .arg(m_reviewed)
                             .arg(item.isNew() ? QStringLiteral(" — new") : QString()));
+    m_mode->setText(modeTitle(item.mode));
     m_hanzi->setText(item.text);
     m_answer->hide();
-    m_show->show();
-    m_show->setEnabled(true);
     for (QPushButton *b : m_grades) {
         b->setEnabled(false);
         b->setText(b->text().section(u'\n', 0, 0));
     }
+    const bool recognition = item.mode == ReviewMode::Recognition;
+    m_hanzi->setVisible(recognition);
+    m_prompt->setVisible(!recognition);
+    m_play->setVisible(item.mode == ReviewMode::Listening);
+    m_toWrite = item.mode == ReviewMode::Recall ? hanziOf(item.text) : QStringList();
+    if (!writable(m_toWrite))
+        m_toWrite.clear(); // Show and a grade of one's own
+    m_writing = 0;
+    m_lowest = 4;
+    showPrompt();
+    m_quiz->setVisible(!m_toWrite.isEmpty());
+    m_show->setVisible(m_toWrite.isEmpty());
+    // The quiz gives its own grade.
+    for (QPushButton *b : m_grades)
+        b->setVisible(m_toWrite.isEmpty());
+    m_show->setEnabled(true);
+    if (!m_toWrite.isEmpty())
+        m_quiz->setCharacter(m_toWrite.first());
     m_show->setFocus();
+    if (item.mode == ReviewMode::Listening)
+        speak();
+}
+
+void StudyReview::showPrompt()
+{
+    const StudyItem &it = *m_current;
+    if (it.mode == ReviewMode::Listening) {
+        m_prompt->setText(QStringLiteral("Listen: which word is it, and what does it mean?"));
+        return;
+    }
+    if (it.mode != ReviewMode::Recall)
+        return;
+    QString html = QStringLiteral("<b>%1</b><br>%2").arg(shownPinyin(it.pinyin).toHtmlEscaped(), it.english.toHtmlEscaped());
+    if (!it.sentence.isEmpty())
+        html += QStringLiteral("<br><span style=\"font-size: small\">%1</span>").arg(sentenceWithout(it.sentence, it.text));
+    if (m_toWrite.size() > 1)
+        html += QStringLiteral("<br>Write character %1 of %2.").arg(m_writing + 1).arg(m_toWrite.size());
+    m_prompt->setText(html);
+}
+
+void StudyReview::written(int grade)
+{
+    if (!m_current || m_toWrite.isEmpty())
+        return;
+    m_lowest = std::min(m_lowest, grade);
+    if (++m_writing < m_toWrite.size()) {
+        m_quiz->setCharacter(m_toWrite[m_writing]);
+        showPrompt();
+        return;
+    }
+    // All written: the word's grade is its weakest character's.
+    saveGrade(m_lowest);
 }
 
 void StudyReview::showAnswer()
 {
-    if (!m_current || m_answer->isVisible())
+    // A recall review in the quiz is answered by writing.
+    if (!m_current || m_answer->isVisible() || !m_toWrite.isEmpty())
         return;
     const StudyItem &it = *m_current;
+    m_hanzi->show();
     m_pinyin->setText(shownPinyin(it.pinyin));
     m_english->setText(it.english);
     m_sentence->setText(sentenceHtml(it.sentence, it.text));
@@ -220,8 +320,10 @@ void StudyReview::speak()
         m_speech->findDevice();
     }
     const QString noSound = m_speech->unavailableReason();
-    m_speak->setEnabled(noSound.isEmpty());
-    m_speak->setToolTip(noSound.isEmpty() ? QStringLiteral("Say it again") : noSound);
+    for (QPushButton *b : {m_speak, m_play}) {
+        b->setEnabled(noSound.isEmpty());
+        b->setToolTip(noSound.isEmpty() ? QStringLiteral("Say it again") : noSound);
+    }
     if (!noSound.isEmpty())
         return;
     try {
@@ -241,13 +343,19 @@ void StudyReview::grade(int g)
 {
     if (!m_current || !m_answer->isVisible())
         return;
+    saveGrade(g);
+}
+
+void StudyReview::saveGrade(int g)
+{
     try {
-        const StudyItem done = m_list.store().grade(m_current->text, fsrs::Grade(g), m_list.now());
+        const StudyItem done = m_list.store().grade(m_current->text, fsrs::Grade(g), m_list.now(), m_current->mode);
         ++m_reviewed;
         emit said(done.returnsSameDay()
                       ? QStringLiteral("%1: again in about %2 min.").arg(done.text).arg(kAgainDelay / 60)
-                      : QStringLiteral("%1: next review %2 (in %3).")
+                      : QStringLiteral("%1: next %2review %3 (in %4).")
                             .arg(done.text,
+                                 done.mode == ReviewMode::Recognition ? QString() : modeName(done.mode) + u' ',
                                  QDateTime::fromSecsSinceEpoch(done.card.due).toString(QStringLiteral("yyyy-MM-dd HH:mm")),
                                  studyIntervalText(done.card.scheduledDays)),
                   false);
@@ -263,16 +371,35 @@ void StudyReview::redrawPinyin()
 {
     if (m_current && m_answer->isVisible())
         m_pinyin->setText(shownPinyin(m_current->pinyin));
+    if (m_current)
+        showPrompt();
 }
 
 bool StudyReview::handleKey(int key)
 {
+    // A character written in the quiz: Space or Enter gives the grade
+    // chosen there, 1-4 that grade.
+    if (!m_toWrite.isEmpty() && m_quiz->state().done()) {
+        auto *chosen = m_quiz->findChild<QComboBox *>(QStringLiteral("cbQuizGrade"));
+        if (key >= Qt::Key_1 && key <= Qt::Key_4 && chosen)
+            chosen->setCurrentIndex(key - Qt::Key_1);
+        if ((key >= Qt::Key_1 && key <= Qt::Key_4) || key == Qt::Key_Space || key == Qt::Key_Return ||
+            key == Qt::Key_Enter) {
+            if (auto *give = m_quiz->findChild<QPushButton *>(QStringLiteral("btQuizGrade")))
+                give->click();
+            return true;
+        }
+    }
     if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
         showAnswer();
         return true;
     }
     if (key >= Qt::Key_1 && key <= Qt::Key_4) {
         grade(key - Qt::Key_0);
+        return true;
+    }
+    if (key == Qt::Key_S && m_play->isVisible()) {
+        speak();
         return true;
     }
     if (key == Qt::Key_Escape) {

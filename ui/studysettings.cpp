@@ -3,7 +3,9 @@
 #include "errors.h"
 #include "studylist.h"
 
+#include <QCheckBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -27,10 +29,27 @@ StudySettingsPanel::StudySettingsPanel(StudyList &list, QWidget *parent)
         box->setKeyboardTracking(false);
         connect(box, &QSpinBox::valueChanged, this, &StudySettingsPanel::save);
     }
+    static const char *objects[3] = {"cbStudyRecognition", "cbStudyRecall", "cbStudyListening"};
+    static const char *labels[3] = {"Recognition", "Recall (write it)", "Listening"};
+    static const char *tips[3] = {"See the hanzi, recall its reading and meaning",
+                                  "See the pinyin and meaning, write the hanzi stroke by stroke",
+                                  "Hear the reading, recall the hanzi and meaning"};
+    auto *modes = new QHBoxLayout;
+    for (size_t i = 0; i < m_modes.size(); ++i) {
+        m_modes[i] = new QCheckBox(QString::fromLatin1(labels[i]), this);
+        m_modes[i]->setObjectName(QString::fromLatin1(objects[i]));
+        m_modes[i]->setToolTip(QString::fromLatin1(tips[i]));
+        connect(m_modes[i], &QCheckBox::toggled, this, &StudySettingsPanel::save);
+        modes->addWidget(m_modes[i]);
+    }
+    modes->addStretch(1);
     auto *form = new QFormLayout(this);
     form->setContentsMargins(0, 0, 0, 0);
     form->addRow(QStringLiteral("New items a day:"), m_newPerDay);
     form->addRow(QStringLiteral("Reviews a day:"), m_reviewLimit);
+    form->addRow(QStringLiteral("Kinds of review:"), modes);
+    // The limits count the kinds together: say so where they are set.
+    m_newPerDay->setToolTip(m_newPerDay->toolTip() + QStringLiteral(" (each kind of review of an item counts)"));
 }
 
 void StudySettingsPanel::reload()
@@ -44,6 +63,10 @@ void StudySettingsPanel::reload()
     const QSignalBlocker a(m_newPerDay), b(m_reviewLimit);
     m_newPerDay->setValue(s.newPerDay);
     m_reviewLimit->setValue(s.reviewLimit);
+    for (size_t i = 0; i < m_modes.size(); ++i) {
+        const QSignalBlocker quiet(m_modes[i]);
+        m_modes[i]->setChecked(hasMode(s.modes, kReviewModes[i]));
+    }
 }
 
 void StudySettingsPanel::save()
@@ -51,12 +74,17 @@ void StudySettingsPanel::save()
     StudySettings s;
     s.newPerDay = m_newPerDay->value();
     s.reviewLimit = m_reviewLimit->value();
+    s.modes = 0;
+    for (size_t i = 0; i < m_modes.size(); ++i)
+        if (m_modes[i]->isChecked())
+            s.modes |= modeBit(kReviewModes[i]);
     try {
         m_list.store().saveSettings(s);
-        emit said(QStringLiteral("%1 new items a day, %2.")
+        emit said(QStringLiteral("%1 new items a day, %2; reviews of %3.")
                       .arg(s.newPerDay)
                       .arg(s.reviewLimit > 0 ? QStringLiteral("at most %1 reviews a day").arg(s.reviewLimit)
-                                             : QStringLiteral("no review limit")),
+                                             : QStringLiteral("no review limit"),
+                           modesText(s.modes)),
                   false);
         m_list.notifyChanged();
     } catch (const DataError &e) {

@@ -1,9 +1,13 @@
-// The study window's small panel of daily limits: new items a day and an
-// optional review limit, saved in the study list as they are changed.
+// The study window's small panel of settings, saved in the study list as
+// they are changed: new items a day and an optional review limit (every
+// kind of review counted together), and the kinds of review the list asks
+// (recognition, recall, listening: at least one).
 #pragma once
 
 #include <QWidget>
+#include <array>
 
+class QCheckBox;
 class QSpinBox;
 class StudyList;
 
@@ -27,4 +31,5 @@ private:
 
     StudyList &m_list;
     QSpinBox *m_newPerDay, *m_reviewLimit;
+    std::array<QCheckBox *, 3> m_modes{}; // in kReviewModes' order
 };

@@ -79,7 +79,7 @@ StudyWindow::StudyWindow(StudyList &list, QWidget *parent)
     connect(m_undo, &QPushButton::clicked, this, &StudyWindow::undo);
     m_limits = new QPushButton(QStringLiteral("Limits"), this);
     m_limits->setObjectName(QStringLiteral("btStudySettings"));
-    m_limits->setToolTip(QStringLiteral("New items and reviews a day"));
+    m_limits->setToolTip(QStringLiteral("New items and reviews a day, and the kinds of review"));
     m_limits->setCheckable(true);
     m_showProgress = new QPushButton(QStringLiteral("Progress"), this);
     m_showProgress->setObjectName(QStringLiteral("btStudyProgress"));
@@ -235,7 +235,7 @@ void StudyWindow::undo()
         say(QStringLiteral("Took back %1.").arg(undone->description()));
         // A grade taken back during the review: that item is asked again.
         if (m_pages->currentWidget() == m_review && undone->kind == u"grade")
-            if (const auto item = m_list.store().find(undone->texts.value(0)))
+            if (const auto item = m_list.store().find(undone->texts.value(0), undone->mode))
                 m_review->takeBack(*item);
     } catch (const DataError &e) {
         say(e.message(), true);

@@ -3,6 +3,7 @@
 #include "codepage.h"
 #include "contains_index.h"
 #include "lookup_index.h"
+#include "strokequiz.h"
 #include "wline.h"
 #include "wordsearch.h"
 #include "words.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QDateTime>
 #include <QSettings>
+#include <QTest>
 #include <QTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -394,4 +396,13 @@ FileSizeLimit::~FileSizeLimit()
     const rlimit before{rlim_t(m_before[0]), rlim_t(m_before[1])};
     ::setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, m_handler);
+}
+
+void drawOnPad(QuizPad *pad, const QList<QPointF> &boxPoints)
+{
+    const QTransform t = pad->toWidget();
+    QTest::mousePress(pad, Qt::LeftButton, {}, t.map(boxPoints.front()).toPoint());
+    for (qsizetype i = 1; i + 1 < boxPoints.size(); ++i)
+        QTest::mouseMove(pad, t.map(boxPoints[i]).toPoint());
+    QTest::mouseRelease(pad, Qt::LeftButton, {}, t.map(boxPoints.back()).toPoint());
 }

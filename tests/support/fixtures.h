@@ -114,6 +114,11 @@ private:
     void timerEvent(QTimerEvent *) override;
 };
 
+class QuizPad;
+// Drags the mouse along the points (in the stroke data's box) over the
+// writing quiz's pad, as a learner writes one stroke.
+void drawOnPad(QuizPad *pad, const QList<QPointF> &boxPoints);
+
 // Answers the next message box with one of its buttons, keeping its text.
 void answerNextBox(QMessageBox::StandardButton button, QString *text);
 
