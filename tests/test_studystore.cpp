@@ -168,7 +168,7 @@ void makeVersion2List(const QString &path)
     }
     runSql(path, {"DROP INDEX reviews_at_kind", "CREATE INDEX reviews_at ON reviews (at)",
                   "ALTER TABLE items DROP COLUMN sentence", "ALTER TABLE undo_items DROP COLUMN sentence",
-                  "PRAGMA user_version = 2", "PRAGMA journal_mode = DELETE"});
+                  "DROP TABLE texts", "PRAGMA user_version = 2", "PRAGMA journal_mode = DELETE"});
 }
 
 
@@ -542,7 +542,7 @@ void TestStudyStore::migratesAVersion1List()
         QVERIFY(db.open());
         QSqlQuery q(db);
         QVERIFY(q.exec(QStringLiteral("PRAGMA user_version")) && q.next());
-        QCOMPARE(q.value(0).toInt(), 3);
+        QCOMPARE(q.value(0).toInt(), StudyStore::schemaVersion());
         q = QSqlQuery();
         db.close();
     }
