@@ -169,14 +169,16 @@ bool TextShelf::setBody(std::int64_t id, const QString &body, std::int64_t posit
     m_store.open(StudyStore::Need::Write);
     StudyStore::Transaction t(m_store);
     QSqlQuery q = m_store.query();
-    m_store.prepare(q, QStringLiteral("UPDATE texts SET body = ?, digest = ?, length = ?, position = ?, last_read = ? "
-                                      "WHERE id = ?"));
+    // A pasted or typed text is named by its first line as it is now.
+    m_store.prepare(q, QStringLiteral("UPDATE texts SET body = ?, digest = ?, length = ?, position = ?, last_read = ?, "
+                                      "title = CASE WHEN source = '' THEN ? ELSE title END WHERE id = ?"));
     q.bindValue(0, nonNull(body));
     q.bindValue(1, digestOf(body));
     q.bindValue(2, qint64(codePoints(body)));
     q.bindValue(3, qint64(std::max<std::int64_t>(0, position)));
     q.bindValue(4, qint64(now));
-    q.bindValue(5, qint64(id));
+    q.bindValue(5, titleOf(body, QString()));
+    q.bindValue(6, qint64(id));
     m_store.exec(q, QStringLiteral("keeping an edited text"));
     const bool found = q.numRowsAffected() == 1;
     q = QSqlQuery();

@@ -53,8 +53,9 @@ public:
     // Where the reader is in a text, read at `now`. False when it is no
     // longer on the shelf.
     bool setPlace(std::int64_t id, std::int64_t position, std::int64_t now);
-    // A text edited in the reader: its body, length and place; its title
-    // and source kept. False when it is no longer on the shelf.
+    // A text edited in the reader: its body, length and place; a pasted or
+    // typed text's title follows its first line, a file's stays. False
+    // when it is no longer on the shelf.
     bool setBody(std::int64_t id, const QString &body, std::int64_t position, std::int64_t now);
     // Takes a text off the shelf and gives it whole, for restore(); nullopt
     // when it was not there.

@@ -130,6 +130,7 @@ private slots:
     void windowKeepsPlace();
     void windowPunctuationLines();
     void windowShelf();
+    void windowShelfRefused();
 
 private:
     std::shared_ptr<const SegmentTables> m_tables;
@@ -1206,6 +1207,28 @@ void TestReader::windowShelf()
     next->show();
     QCOMPARE(next->text(), story);
     QCOMPARE(placeOf(next->view()), lastPlace);
+}
+
+// A study list that is not one: the reader says so, reads on, and keeps
+// its text in reader.txt as without a list.
+void TestReader::windowShelfRefused()
+{
+    ReaderSetup s;
+    QVERIFY(QDir().mkpath(QFileInfo(defaultStudyPath()).absolutePath()));
+    QFile list(defaultStudyPath());
+    QVERIFY(list.open(QIODevice::WriteOnly) && list.write("not a study list\n") > 0);
+    list.close();
+    ReaderWindow *reader = s.reader(QStringLiteral("我去银行"));
+    QVERIFY(reader->view()->reading());
+    QTest::mouseClick(reader->findChild<QPushButton *>(QStringLiteral("btReaderTexts")), Qt::LeftButton);
+    auto *texts = reader->findChild<QTreeWidget *>(QStringLiteral("readerTexts"));
+    QCOMPARE(texts->topLevelItemCount(), 1);
+    const QString why = texts->topLevelItem(0)->text(0);
+    QVERIFY2(why.startsWith(defaultStudyPath()) && why.contains(QStringLiteral("is not a Tavrel study list")),
+             qPrintable(why));
+    reader->close();
+    QCOMPARE(QString::fromUtf8(fileBytes(ReaderWindow::savedTextPath())), QStringLiteral("我去银行"));
+    QCOMPARE(QFileInfo(defaultStudyPath()).size(), qint64(17)); // left as it is
 }
 
 QTEST_MAIN(TestReader)

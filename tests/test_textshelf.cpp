@@ -173,10 +173,16 @@ void TestTextShelf::entries()
     QCOMPARE(shelf.add(edited, QString(), 1050), a);
     const std::int64_t again = shelf.add(poem, QString(), 1060, &added); // the old body is a text of its own now
     QVERIFY(added && again != a && again != b);
+    // Typed: named by its first line as it grows; a file keeps its name.
+    const std::int64_t typed = shelf.add(QStringLiteral("我"), QString(), 1070);
+    QVERIFY(shelf.setBody(typed, QString::fromUtf8("我去银行\n学习"), 0, 1080));
+    QCOMPARE(shelf.open(typed)->title, QStringLiteral("我去银行"));
+    QVERIFY(shelf.setBody(b, QString::fromUtf8("新的故事"), 0, 1090));
+    QCOMPARE(shelf.open(b)->title, QStringLiteral("story.txt"));
 
     // Another process sees it all.
     StudyStore other(path());
-    QCOMPARE(titlesOf(TextShelf(other).list()), (QStringList{"春晓", "春晓", "story.txt"}));
+    QCOMPARE(titlesOf(TextShelf(other).list()), (QStringList{"story.txt", "我去银行", "春晓", "春晓"}));
     QCOMPARE(userVersion(path()), StudyStore::schemaVersion());
 }
 

@@ -61,10 +61,15 @@ ReaderShelf::ReaderShelf(ReaderWindow *reader, QPlainTextEdit *input)
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setAllColumnsShowFocus(true);
+    // Widths of their own: sizing a column to its contents measures every
+    // row of a long shelf each time it is filled.
     m_list->header()->setStretchLastSection(false);
     m_list->header()->setSectionResizeMode(Title, QHeaderView::Stretch);
-    m_list->header()->setSectionResizeMode(From, QHeaderView::ResizeToContents);
-    m_list->header()->setSectionResizeMode(LastRead, QHeaderView::ResizeToContents);
+    m_list->header()->setSectionResizeMode(From, QHeaderView::Interactive);
+    m_list->header()->setSectionResizeMode(LastRead, QHeaderView::Interactive);
+    const QFontMetrics metrics = m_list->fontMetrics();
+    m_list->header()->resizeSection(From, metrics.horizontalAdvance(QStringLiteral("a-file-name.txt")));
+    m_list->header()->resizeSection(LastRead, metrics.horizontalAdvance(QStringLiteral("2026-12-31 23:59")) + 12);
     m_list->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto *remove = new QAction(QStringLiteral("Delete…"), m_list);
     remove->setObjectName(QStringLiteral("actReaderDeleteText"));
@@ -135,6 +140,7 @@ void ReaderShelf::setStudyList(StudyList *list)
     m_kept.clear();
     m_deleted.reset();
     m_undoButton->setVisible(false);
+    m_unavailable = QStringLiteral("No shelf of texts without a study list");
     if (!list)
         return;
     m_shelf = std::make_unique<TextShelf>(list->store());
@@ -146,6 +152,7 @@ void ReaderShelf::setStudyList(StudyList *list)
             open(entries.front().id);
     } catch (const DataError &e) {
         m_shelf.reset(); // the list is refused: the text stays in reader.txt
+        m_unavailable = e.message();
         m_reader->showMessage(e.message());
     }
     if (m_panel->isVisible())
@@ -206,7 +213,10 @@ void ReaderShelf::keepNow()
                                : m_shelf->setBody(id, text, place(), m_study->now());
     });
     if (found) {
+        const bool edited = text != m_kept;
         m_kept = text;
+        if (edited && m_panel->isVisible())
+            refresh(); // its title and length
     } else {
         detach(); // taken off meanwhile (another window): the text goes on again
         textRead();
@@ -308,7 +318,8 @@ void ReaderShelf::refresh()
 {
     m_list->clear();
     if (!m_shelf) {
-        auto *none = new QTreeWidgetItem(m_list, {QStringLiteral("No shelf of texts without a study list")});
+        auto *none = new QTreeWidgetItem(m_list, {m_unavailable});
+        none->setToolTip(Title, m_unavailable);
         none->setFlags(Qt::NoItemFlags);
         return;
     }

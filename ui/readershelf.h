@@ -83,6 +83,7 @@ private:
     StudyList *m_study = nullptr;
     std::unique_ptr<TextShelf> m_shelf;
     bool m_writable = false;
+    QString m_unavailable = QStringLiteral("No shelf of texts without a study list"); // why there is no shelf
     std::int64_t m_current = 0;
     QString m_kept; // the current text as the shelf holds it
     std::optional<ShelfText> m_deleted;
