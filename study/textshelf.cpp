@@ -29,6 +29,18 @@ std::int64_t codePoints(const QString &text)
     return n;
 }
 
+// The first six columns of a row: id, title, source, last_read, length,
+// position.
+void readEntry(const QSqlQuery &q, ShelfEntry &e)
+{
+    e.id = q.value(0).toLongLong();
+    e.title = q.value(1).toString();
+    e.source = q.value(2).toString();
+    e.lastRead = q.value(3).toLongLong();
+    e.length = q.value(4).toLongLong();
+    e.position = q.value(5).toLongLong();
+}
+
 } // namespace
 
 TextShelf::TextShelf(StudyStore &store)
@@ -113,14 +125,8 @@ std::vector<ShelfEntry> TextShelf::list()
                                       "ORDER BY last_read DESC, id DESC"));
     m_store.exec(q, QStringLiteral("reading its shelf of texts"));
     while (q.next()) {
-        ShelfEntry e;
-        e.id = q.value(0).toLongLong();
-        e.title = q.value(1).toString();
-        e.source = q.value(2).toString();
-        e.lastRead = q.value(3).toLongLong();
-        e.length = q.value(4).toLongLong();
-        e.position = q.value(5).toLongLong();
-        entries.push_back(std::move(e));
+        entries.emplace_back();
+        readEntry(q, entries.back());
     }
     return entries;
 }
@@ -137,53 +143,42 @@ std::optional<ShelfText> TextShelf::open(std::int64_t id)
     if (!q.next())
         return std::nullopt;
     ShelfText t;
-    t.id = q.value(0).toLongLong();
-    t.title = q.value(1).toString();
-    t.source = q.value(2).toString();
-    t.lastRead = q.value(3).toLongLong();
-    t.length = q.value(4).toLongLong();
-    t.position = q.value(5).toLongLong();
+    readEntry(q, t);
     t.added = q.value(6).toLongLong();
     t.body = q.value(7).toString();
     return t;
 }
 
-bool TextShelf::setPlace(std::int64_t id, std::int64_t position, std::int64_t now)
+bool TextShelf::updateOne(const QString &sql, const QVariantList &values, const QString &doing)
 {
     m_store.open(StudyStore::Need::Write);
     StudyStore::Transaction t(m_store);
     QSqlQuery q = m_store.query();
-    m_store.prepare(q, QStringLiteral("UPDATE texts SET position = ?, last_read = ? WHERE id = ?"));
-    q.bindValue(0, qint64(std::max<std::int64_t>(0, position)));
-    q.bindValue(1, qint64(now));
-    q.bindValue(2, qint64(id));
-    m_store.exec(q, QStringLiteral("keeping the place in a text"));
+    m_store.prepare(q, sql);
+    for (int k = 0; k < values.size(); ++k)
+        q.bindValue(k, values[k]);
+    m_store.exec(q, doing);
     const bool found = q.numRowsAffected() == 1;
     q = QSqlQuery();
     t.commit();
     return found;
 }
 
+bool TextShelf::setPlace(std::int64_t id, std::int64_t position, std::int64_t now)
+{
+    return updateOne(QStringLiteral("UPDATE texts SET position = ?, last_read = ? WHERE id = ?"),
+                     {qint64(std::max<std::int64_t>(0, position)), qint64(now), qint64(id)},
+                     QStringLiteral("keeping the place in a text"));
+}
+
 bool TextShelf::setBody(std::int64_t id, const QString &body, std::int64_t position, std::int64_t now)
 {
-    m_store.open(StudyStore::Need::Write);
-    StudyStore::Transaction t(m_store);
-    QSqlQuery q = m_store.query();
     // A pasted or typed text is named by its first line as it is now.
-    m_store.prepare(q, QStringLiteral("UPDATE texts SET body = ?, digest = ?, length = ?, position = ?, last_read = ?, "
-                                      "title = CASE WHEN source = '' THEN ? ELSE title END WHERE id = ?"));
-    q.bindValue(0, nonNull(body));
-    q.bindValue(1, digestOf(body));
-    q.bindValue(2, qint64(codePoints(body)));
-    q.bindValue(3, qint64(std::max<std::int64_t>(0, position)));
-    q.bindValue(4, qint64(now));
-    q.bindValue(5, titleOf(body, QString()));
-    q.bindValue(6, qint64(id));
-    m_store.exec(q, QStringLiteral("keeping an edited text"));
-    const bool found = q.numRowsAffected() == 1;
-    q = QSqlQuery();
-    t.commit();
-    return found;
+    return updateOne(QStringLiteral("UPDATE texts SET body = ?, digest = ?, length = ?, position = ?, last_read = ?, "
+                                    "title = CASE WHEN source = '' THEN ? ELSE title END WHERE id = ?"),
+                     {nonNull(body), digestOf(body), qint64(codePoints(body)), qint64(std::max<std::int64_t>(0, position)),
+                      qint64(now), titleOf(body, QString()), qint64(id)},
+                     QStringLiteral("keeping an edited text"));
 }
 
 std::optional<ShelfText> TextShelf::remove(std::int64_t id)

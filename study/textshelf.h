@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantList>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -65,5 +66,9 @@ public:
     std::int64_t restore(const ShelfText &text);
 
 private:
+    // One statement changing at most one row, in a transaction of its own;
+    // whether it changed one.
+    bool updateOne(const QString &sql, const QVariantList &values, const QString &doing);
+
     StudyStore &m_store;
 };

@@ -69,22 +69,6 @@ QString integrity(const QString &path)
     return verdict;
 }
 
-// A raw connection, for files made the way other programs make them.
-void runSql(const QString &path, const QStringList &statements)
-{
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
-        db.setDatabaseName(path);
-        QVERIFY(db.open());
-        for (const QString &s : statements) {
-            QSqlQuery q(db);
-            QVERIFY2(q.exec(s), qPrintable(s));
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
-}
-
 // A regression input kept in tests/data/study/.
 QString studyData(const QString &name)
 {
@@ -536,17 +520,7 @@ void TestStudyStore::migratesAVersion1List()
     QCOMPARE(graded.card.reps, 2);
     QCOMPARE(store.undo()->texts, QStringList{"学"});
     QCOMPARE(snapshot(path()), before);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("version"));
-        db.setDatabaseName(path());
-        QVERIFY(db.open());
-        QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("PRAGMA user_version")) && q.next());
-        QCOMPARE(q.value(0).toInt(), StudyStore::schemaVersion());
-        q = QSqlQuery();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("version"));
+    QCOMPARE(sqlValue(path(), QStringLiteral("PRAGMA user_version")).toInt(), StudyStore::schemaVersion());
 }
 
 void TestStudyStore::migratesAVersion2List()

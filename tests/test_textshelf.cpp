@@ -7,44 +7,14 @@
 #include "studystore.h"
 #include "textshelf.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QtTest>
 #include <unistd.h>
 
 namespace {
 
-// A raw connection, as another program (or an older Tavrel) writes.
-void runSql(const QString &path, const QStringList &statements)
-{
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
-        db.setDatabaseName(path);
-        QVERIFY(db.open());
-        for (const QString &s : statements) {
-            QSqlQuery q(db);
-            QVERIFY2(q.exec(s), qPrintable(s));
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
-}
-
 int userVersion(const QString &path)
 {
-    int version = -1;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("version"));
-        db.setDatabaseName(path);
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (q.exec(QStringLiteral("PRAGMA user_version")) && q.next())
-                version = q.value(0).toInt();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("version"));
-    return version;
+    return sqlValue(path, QStringLiteral("PRAGMA user_version")).toInt();
 }
 
 // A study list of version 3, the last before the shelf, holding 学.
