@@ -398,9 +398,14 @@ void ReaderShelf::askDelete()
         m_deleted = std::move(removed);
         m_deletedWasCurrent = id == m_current;
         if (m_deletedWasCurrent) {
-            // The next text read takes its place in the box.
+            // The text read before it takes its place in the box.
             detach();
-            const std::vector<ShelfEntry> entries = m_shelf->list();
+            std::vector<ShelfEntry> entries;
+            try {
+                entries = m_shelf->list();
+            } catch (const DataError &e) {
+                m_reader->showMessage(e.message());
+            }
             if (entries.empty())
                 m_reader->showText(QString(), QString());
             else
