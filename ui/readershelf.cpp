@@ -1,6 +1,7 @@
 #include "readershelf.h"
 
 #include "errors.h"
+#include "fonts.h"
 #include "readerview.h"
 #include "readerwindow.h"
 #include "readfile.h"
@@ -57,6 +58,7 @@ ReaderShelf::ReaderShelf(ReaderWindow *reader, QPlainTextEdit *input)
     m_panel->setObjectName(QStringLiteral("readerTextsPanel"));
     m_list = new QTreeWidget(m_panel);
     m_list->setObjectName(QStringLiteral("readerTexts"));
+    m_list->setFont(readableFont(m_list->font())); // titles in hanzi as large as Latin ones
     m_list->setHeaderLabels({QStringLiteral("Title"), QStringLiteral("From"), QStringLiteral("Last read")});
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
@@ -68,7 +70,7 @@ ReaderShelf::ReaderShelf(ReaderWindow *reader, QPlainTextEdit *input)
     m_list->header()->setSectionResizeMode(From, QHeaderView::Interactive);
     m_list->header()->setSectionResizeMode(LastRead, QHeaderView::Interactive);
     const QFontMetrics metrics = m_list->fontMetrics();
-    m_list->header()->resizeSection(From, metrics.horizontalAdvance(QStringLiteral("a-file-name.txt")));
+    m_list->header()->resizeSection(From, metrics.horizontalAdvance(QStringLiteral("file-name.txt")));
     m_list->header()->resizeSection(LastRead, metrics.horizontalAdvance(QStringLiteral("2026-12-31 23:59")) + 12);
     m_list->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto *remove = new QAction(QStringLiteral("Delete…"), m_list);
@@ -79,7 +81,7 @@ ReaderShelf::ReaderShelf(ReaderWindow *reader, QPlainTextEdit *input)
     layout->addWidget(m_list);
     // Shown beside the text at a width of its own (a splitter gives a
     // panel hidden at first none).
-    m_panel->setMinimumWidth(m_list->fontMetrics().averageCharWidth() * 36);
+    m_panel->setMinimumWidth(m_list->fontMetrics().averageCharWidth() * 52);
     m_panel->setVisible(false);
     m_list->installEventFilter(this);
     m_input->installEventFilter(this);
