@@ -745,6 +745,8 @@ void TestReader::windowBadFile()
     QFile::remove(s.dir.path(QStringLiteral("table/segwords.dat")));
     reader->setText(QStringLiteral("行"));
     QVERIFY2(status->text().contains(QStringLiteral("segwords.dat")), qPrintable(status->text()));
+    StudyStore store; // the text kept all the same
+    QCOMPARE(TextShelf(store).list().front().title, QStringLiteral("行"));
 }
 
 // Only text is opened: a binary file, or one no encoding reads, is refused
@@ -1170,6 +1172,7 @@ void TestReader::windowShelf()
                       Qt::LeftButton);
     QCOMPARE(reader->text(), story);
     QCOMPARE(placeOf(view), movedPlace);
+    QCOMPARE(shelfTitles(list), QStringList{"story.txt"}); // not kept again on leaving it
     QTest::mouseClick(undo, Qt::LeftButton);
     QCOMPARE(reader->text(), pasted);
     QCOMPARE(placeOf(view), pastedPlace);

@@ -203,8 +203,10 @@ std::int64_t ReaderShelf::place() const
 void ReaderShelf::keepNow()
 {
     m_placeTimer.stop();
-    if (m_current == 0 || !keeping())
+    if (!keeping())
         return;
+    if (m_current == 0)
+        return textRead(); // a text not read yet (typed a moment ago, or no tables to read it with)
     const QString text = m_input->toPlainText();
     if (text.isEmpty())
         return;
@@ -400,17 +402,16 @@ void ReaderShelf::askDelete()
         m_deleted = std::move(removed);
         m_deletedWasCurrent = id == m_current;
         if (m_deletedWasCurrent) {
-            // The text read before it takes its place in the box.
-            detach();
+            // The text read before it takes its place in the box (emptied
+            // first: the text deleted is not kept again).
+            m_reader->showText(QString(), QString());
             std::vector<ShelfEntry> entries;
             try {
                 entries = m_shelf->list();
             } catch (const DataError &e) {
                 m_reader->showMessage(e.message());
             }
-            if (entries.empty())
-                m_reader->showText(QString(), QString());
-            else
+            if (!entries.empty())
                 open(entries.front().id);
         }
         refresh();

@@ -358,6 +358,7 @@ void ReaderWindow::read(bool keepPlace)
         m_status->setText(segmentTablesError());
         m_view->setReading(nullptr, nullptr);
         m_readText.clear();
+        m_shelf->textRead(); // kept all the same
         return;
     }
     // A new annotator when a table was read again: its words are keyed by
