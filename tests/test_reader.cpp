@@ -1134,6 +1134,9 @@ void TestReader::windowShelf()
     QCOMPARE(placeOf(view), 0u);
     view->scrollToSegment(4 * 60);
     const std::uint32_t movedPlace = placeOf(view);
+    // Kept a moment after scrolling stops, before anything else happens.
+    StudyStore store;
+    QTRY_COMPARE(TextShelf(store).list().front().position, std::int64_t(movedPlace));
     QCOMPARE(list->topLevelItemCount(), 2);
 
     // Delete asks, Cancel the default: nothing goes.
@@ -1195,7 +1198,6 @@ void TestReader::windowShelf()
     input->moveCursor(QTextCursor::End);
     QTest::sendKeyEvent(QTest::Click, input, Qt::Key_unknown, QStringLiteral("。"), {});
     reader->readNow();
-    StudyStore store;
     QCOMPARE(TextShelf(store).open(TextShelf(store).list().front().id)->body, QStringLiteral("学习。"));
 
     // Another run: the text read last, at its place.
