@@ -156,6 +156,25 @@ const std::vector<std::vector<const char *>> kMigrations = {
         "DROP INDEX reviews_at_kind",
         "CREATE INDEX reviews_at_kind ON reviews (at, kind, grade, mode)",
     },
+    {
+        // The reader's shelf of texts (textshelf.h): where each came from
+        // (a file's path, empty when pasted or typed), when it was last
+        // read, and its place there (the first word in view, as an offset
+        // in code points). The body comes last, so that a list of the
+        // texts reads no more of a row than its head.
+        "CREATE TABLE texts ("
+        " id INTEGER PRIMARY KEY,"
+        " title TEXT NOT NULL,"
+        " source TEXT NOT NULL,"
+        " added INTEGER NOT NULL,"
+        " last_read INTEGER NOT NULL,"
+        " length INTEGER NOT NULL,"
+        " position INTEGER NOT NULL DEFAULT 0,"
+        " digest TEXT NOT NULL,"
+        " body TEXT NOT NULL)",
+        "CREATE INDEX texts_last_read ON texts (last_read)",
+        "CREATE INDEX texts_digest ON texts (digest)",
+    },
 };
 const int kSchemaVersion = int(kMigrations.size());
 
@@ -293,14 +312,14 @@ bool logHoldsChanges(const QString &path)
 
 } // namespace
 
+int StudyStore::schemaVersion()
+{
+    return kSchemaVersion;
+}
+
 QString defaultStudyPath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/tavrel/study.sqlite");
-}
-
-int studySchemaVersion()
-{
-    return kSchemaVersion;
 }
 
 void setStudyBusyTimeout(int ms)
@@ -329,38 +348,29 @@ int StudyCounts::due() const
     return again + reviewsNow() + newNow();
 }
 
-// BEGIN IMMEDIATE: the write lock is taken at the start, so that two
-// processes never both read and then both wait to write (which SQLite
-// can only end by failing one of them). A read (BEGIN) sees one state of
-// the file throughout, whatever other processes commit meanwhile.
-class StudyStore::Transaction {
-public:
-    explicit Transaction(StudyStore &store, bool write = true)
-        : m_store(store)
-    {
-        QSqlQuery q = m_store.query();
-        m_store.prepare(q, write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
-        m_store.exec(q, write ? QStringLiteral("starting a change") : QStringLiteral("reading it"));
-    }
-    ~Transaction()
-    {
-        if (!m_done) {
-            QSqlQuery q = m_store.query();
-            q.exec(QStringLiteral("ROLLBACK"));
-        }
-    }
-    void commit()
-    {
-        QSqlQuery q = m_store.query();
-        m_store.prepare(q, QStringLiteral("COMMIT"));
-        m_store.exec(q, QStringLiteral("saving the change"));
-        m_done = true;
-    }
+StudyStore::Transaction::Transaction(StudyStore &store, bool write)
+    : m_store(store)
+{
+    QSqlQuery q = m_store.query();
+    m_store.prepare(q, write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    m_store.exec(q, write ? QStringLiteral("starting a change") : QStringLiteral("reading it"));
+}
 
-private:
-    StudyStore &m_store;
-    bool m_done = false;
-};
+StudyStore::Transaction::~Transaction()
+{
+    if (!m_done) {
+        QSqlQuery q = m_store.query();
+        q.exec(QStringLiteral("ROLLBACK"));
+    }
+}
+
+void StudyStore::Transaction::commit()
+{
+    QSqlQuery q = m_store.query();
+    m_store.prepare(q, QStringLiteral("COMMIT"));
+    m_store.exec(q, QStringLiteral("saving the change"));
+    m_done = true;
+}
 
 StudyStore::StudyStore(QString path)
     : m_path(std::move(path))

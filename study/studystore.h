@@ -27,10 +27,6 @@ class QTemporaryDir;
 // $XDG_DATA_HOME/tavrel/study.sqlite (normally ~/.local/share/tavrel/).
 QString defaultStudyPath();
 
-// The version of the study list's schema this program writes (PRAGMA
-// user_version): older lists are brought up to it when opened.
-int studySchemaVersion();
-
 // How long an operation waits for another process's change to end before
 // it gives up (default 5000 ms).
 void setStudyBusyTimeout(int ms);
@@ -113,6 +109,8 @@ public:
     StudyStore &operator=(const StudyStore &) = delete;
 
     const QString &path() const { return m_path; }
+    // The version of the lists this program writes (PRAGMA user_version).
+    static int schemaVersion();
 
     // Everything below throws DataError, naming the file, when the file is
     // refused, locked past the timeout, or cannot be written (then nothing
@@ -204,6 +202,8 @@ public:
     };
 
 private:
+    // The reader's texts live in the same file, under the same rules.
+    friend class TextShelf;
     class Transaction;
     enum class Need { Read, Write };
     // Opens and checks the file; false when it does not exist and only a
@@ -245,4 +245,21 @@ private:
     bool m_checked = false; // integrity checked before the first write
     QString m_noLogs; // why the list is read without its log and index, if it is
     std::unique_ptr<QTemporaryDir> m_copy; // the list and its log, copied to be read
+};
+
+// BEGIN IMMEDIATE: the write lock is taken at the start, so that two
+// processes never both read and then both wait to write (which SQLite
+// can only end by failing one of them). A read (BEGIN) sees one state of
+// the file throughout, whatever other processes commit meanwhile.
+class StudyStore::Transaction {
+public:
+    explicit Transaction(StudyStore &store, bool write = true);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();
+
+private:
+    StudyStore &m_store;
+    bool m_done = false;
 };

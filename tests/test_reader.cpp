@@ -20,10 +20,12 @@
 #include "studystore.h"
 #include "tables.h"
 #include "textinput.h"
+#include "textshelf.h"
 #include "words.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QJsonArray>
@@ -31,6 +33,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -126,6 +129,8 @@ private slots:
     void windowKeyboard();
     void windowKeepsPlace();
     void windowPunctuationLines();
+    void windowShelf();
+    void windowShelfRefused();
 
 private:
     std::shared_ptr<const SegmentTables> m_tables;
@@ -615,6 +620,29 @@ QMenu *wordMenu(ReaderWindow *reader, int segment)
     return reader->findChild<QMenu *>(QStringLiteral("readerWordMenu"));
 }
 
+// The Texts list's row of a title, nullptr for none.
+QTreeWidgetItem *shelfRow(QTreeWidget *list, const QString &title)
+{
+    for (int k = 0; k < list->topLevelItemCount(); ++k)
+        if (list->topLevelItem(k)->text(0) == title)
+            return list->topLevelItem(k);
+    return nullptr;
+}
+
+QStringList shelfTitles(QTreeWidget *list)
+{
+    QStringList titles;
+    for (int k = 0; k < list->topLevelItemCount(); ++k)
+        titles.append(list->topLevelItem(k)->text(0));
+    return titles;
+}
+
+// Where the view is in its text: the first word in view, in code points.
+std::uint32_t placeOf(ReaderView *view)
+{
+    return view->reading()->segments[size_t(view->topSegment())].start;
+}
+
 QString messageOf(ReaderWindow *reader)
 {
     return reader->findChild<QStatusBar *>(QStringLiteral("sbReader"))->currentMessage();
@@ -662,18 +690,38 @@ void TestReader::windowKeepsText()
     const QString text = QString::fromUtf8("我去银行");
     {
         ReaderSetup s;
+        const QString kept = ReaderWindow::savedTextPath();
         s.form->readerForm()->show();
         s.form->readerForm()->setText(text);
         s.form->readerForm()->close();
         s.form->btReaderClick(); // the same window again
         QCOMPARE(s.form->readerForm()->text(), text);
-        s.form->close(); // the text is kept for the next run
+        s.form->close();
+        // The next run: the text is on the shelf, not in reader.txt.
+        s.form = std::make_unique<TForm1>();
+        QCOMPARE(s.form->readerForm()->text(), text);
+        QVERIFY(s.form->readerForm()->view()->reading());
+        QVERIFY(!QFileInfo::exists(kept));
+    }
+    {
+        // Without a study list the text is kept in reader.txt, for the
+        // next run; a window with one carries it onto its shelf, once.
+        ReaderSetup s;
         const QString kept = ReaderWindow::savedTextPath();
+        {
+            ReaderWindow alone;
+            alone.show();
+            alone.setText(text);
+            alone.close();
+        }
         QCOMPARE(QString::fromUtf8(fileBytes(kept)), text);
-        s.form.reset();
         ReaderWindow next;
         QCOMPARE(next.text(), text);
         QVERIFY(next.view()->reading());
+        QCOMPARE(s.form->readerForm()->text(), text);
+        QVERIFY(!QFileInfo::exists(kept));
+        StudyStore store;
+        QCOMPARE(TextShelf(store).list().size(), size_t(1));
     }
 }
 
@@ -697,6 +745,8 @@ void TestReader::windowBadFile()
     QFile::remove(s.dir.path(QStringLiteral("table/segwords.dat")));
     reader->setText(QStringLiteral("行"));
     QVERIFY2(status->text().contains(QStringLiteral("segwords.dat")), qPrintable(status->text()));
+    StudyStore store; // the text kept all the same
+    QCOMPARE(TextShelf(store).list().front().title, QStringLiteral("行"));
 }
 
 // Only text is opened: a binary file, or one no encoding reads, is refused
@@ -749,10 +799,10 @@ void TestReader::windowOpensOnlyText()
     } else {
         QVERIFY2(opened, qPrintable(status));
         QCOMPARE(reader->text(), text);
-        // Opening is an edit of the box that Ctrl+Z takes back.
-        auto *input = reader->findChild<QPlainTextEdit *>(QStringLiteral("teReaderInput"));
-        input->undo();
-        QCOMPARE(reader->text(), QStringLiteral("我"));
+        // Opening puts a new text on the shelf; the one before stays there.
+        StudyStore store;
+        QCOMPARE(TextShelf(store).list().size(), size_t(2));
+        QCOMPARE(TextShelf(store).list().back().title, QStringLiteral("我"));
     }
 }
 
@@ -1028,6 +1078,162 @@ void TestReader::windowPunctuationLines()
                 QVERIFY2(view->segmentRect(k).top() == view->segmentRect(k + 1).top(), qPrintable(QString::number(k)));
         }
     }
+}
+
+// Texts kept on the shelf: a pasted one and a file's, switched between
+// in the Texts list each at its place, across a restart too; Delete asks
+// and Undo puts the text back; New text and a paste over the whole box
+// start a text of their own.
+void TestReader::windowShelf()
+{
+    ReaderSetup s;
+    std::int64_t clock = 1767254400;
+    s.form->studyList().setClock([&clock] { return clock++; }); // each step a second later
+    const QString pasted = QString::fromUtf8("我去银行。\n").repeated(300);
+    ReaderWindow *reader = s.reader(pasted);
+    reader->resize(800, 600);
+    ReaderView *view = reader->view();
+    view->scrollToSegment(5 * 150);
+    const std::uint32_t pastedPlace = placeOf(view);
+    QVERIFY(pastedPlace > 0);
+
+    const QString story = QString::fromUtf8("学习担心。\n").repeated(200);
+    s.dir.write(QStringLiteral("story.txt"), story.toUtf8());
+    QVERIFY(reader->openFile(s.dir.path(QStringLiteral("story.txt"))));
+    QCOMPARE(reader->text(), story);
+    QCOMPARE(view->verticalScrollBar()->value(), 0);
+    view->scrollToSegment(4 * 50);
+    const std::uint32_t storyPlace = placeOf(view);
+
+    auto *texts = reader->findChild<QPushButton *>(QStringLiteral("btReaderTexts"));
+    auto *list = reader->findChild<QTreeWidget *>(QStringLiteral("readerTexts"));
+    QVERIFY(texts && list && !list->isVisible());
+    QTest::mouseClick(texts, Qt::LeftButton);
+    QVERIFY(list->isVisible());
+    QCOMPARE(shelfTitles(list), (QStringList{"story.txt", "我去银行。"}));
+    QCOMPARE(shelfRow(list, QStringLiteral("我去银行。"))->text(1), QStringLiteral("pasted"));
+    QCOMPARE(shelfRow(list, QStringLiteral("story.txt"))->text(1), QStringLiteral("story.txt"));
+
+    // Enter opens the pasted text where it was left; a double-click the
+    // story, where it was left.
+    list->setCurrentItem(shelfRow(list, QStringLiteral("我去银行。")));
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(reader->text(), pasted);
+    QCOMPARE(placeOf(view), pastedPlace);
+    QCOMPARE(shelfTitles(list).first(), QStringLiteral("我去银行。")); // read last
+    QTreeWidgetItem *storyRow = shelfRow(list, QStringLiteral("story.txt"));
+    // A double click: press and release, then the second press.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(storyRow).center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(storyRow).center());
+    QCOMPARE(reader->text(), story);
+    QCOMPARE(placeOf(view), storyPlace);
+
+    // Opening the file again is that entry, at its place.
+    view->scrollToSegment(0);
+    QVERIFY(reader->openFile(s.dir.path(QStringLiteral("story.txt"))));
+    QCOMPARE(placeOf(view), 0u);
+    view->scrollToSegment(4 * 60);
+    const std::uint32_t movedPlace = placeOf(view);
+    // Kept a moment after scrolling stops, before anything else happens.
+    StudyStore store;
+    QTRY_COMPARE(TextShelf(store).list().front().position, std::int64_t(movedPlace));
+    QCOMPARE(list->topLevelItemCount(), 2);
+
+    // Delete asks, Cancel the default: nothing goes.
+    list->setCurrentItem(shelfRow(list, QStringLiteral("我去银行。")));
+    QTest::keyClick(list, Qt::Key_Delete);
+    auto *box = reader->findChild<QMessageBox *>(QStringLiteral("readerDeleteText"));
+    QVERIFY(box && box->isVisible());
+    QVERIFY(box->text().contains(QStringLiteral("我去银行。")));
+    QCOMPARE(box->defaultButton(), box->button(QMessageBox::Cancel));
+    QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
+    QTRY_VERIFY(!reader->findChild<QMessageBox *>(QStringLiteral("readerDeleteText")));
+    QCOMPARE(list->topLevelItemCount(), 2);
+    // Confirmed: gone from the list; Undo on the status line brings it back.
+    list->setCurrentItem(shelfRow(list, QStringLiteral("我去银行。")));
+    QTest::keyClick(list, Qt::Key_Delete);
+    box = reader->findChild<QMessageBox *>(QStringLiteral("readerDeleteText"));
+    QVERIFY(box);
+    QTest::mouseClick(box->findChild<QPushButton *>(QStringLiteral("btReaderDeleteTextYes")), Qt::LeftButton);
+    QCOMPARE(shelfTitles(list), QStringList{"story.txt"});
+    QVERIFY2(messageOf(reader).contains(QStringLiteral("deleted")), qPrintable(messageOf(reader)));
+    auto *undo = reader->findChild<QPushButton *>(QStringLiteral("btReaderUndoDelete"));
+    QVERIFY(undo->isVisible());
+    QCOMPARE(reader->text(), story); // the text in the box stays
+    QTest::mouseClick(undo, Qt::LeftButton);
+    QVERIFY(!undo->isVisible());
+    QCOMPARE(list->topLevelItemCount(), 2);
+    list->setCurrentItem(shelfRow(list, QStringLiteral("我去银行。")));
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(placeOf(view), pastedPlace);
+    // The text in the box deleted: the one read before it takes its place;
+    // Undo brings it back into the box.
+    list->setCurrentItem(shelfRow(list, QStringLiteral("我去银行。")));
+    QTest::keyClick(list, Qt::Key_Delete);
+    QTest::mouseClick(reader->findChild<QMessageBox *>(QStringLiteral("readerDeleteText"))
+                          ->findChild<QPushButton *>(QStringLiteral("btReaderDeleteTextYes")),
+                      Qt::LeftButton);
+    QCOMPARE(reader->text(), story);
+    QCOMPARE(placeOf(view), movedPlace);
+    QCOMPARE(shelfTitles(list), QStringList{"story.txt"}); // not kept again on leaving it
+    QTest::mouseClick(undo, Qt::LeftButton);
+    QCOMPARE(reader->text(), pasted);
+    QCOMPARE(placeOf(view), pastedPlace);
+
+    // New text: an empty box, and what is pasted there a text of its own;
+    // a paste over the whole of it another, the first kept as it was.
+    auto *input = reader->findChild<QPlainTextEdit *>(QStringLiteral("teReaderInput"));
+    QTest::mouseClick(reader->findChild<QPushButton *>(QStringLiteral("btReaderNewText")), Qt::LeftButton);
+    QVERIFY(reader->text().isEmpty());
+    QApplication::clipboard()->setText(QStringLiteral("担心"));
+    QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
+    reader->readNow();
+    QCOMPARE(shelfTitles(list), (QStringList{"担心", "我去银行。", "story.txt"}));
+    input->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("学习"));
+    QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
+    reader->readNow();
+    QCOMPARE(shelfTitles(list), (QStringList{"学习", "担心", "我去银行。", "story.txt"}));
+    // Typing edits the text in the box, on the shelf as well.
+    input->moveCursor(QTextCursor::End);
+    QTest::sendKeyEvent(QTest::Click, input, Qt::Key_unknown, QStringLiteral("。"), {});
+    reader->readNow();
+    QCOMPARE(TextShelf(store).open(TextShelf(store).list().front().id)->body, QStringLiteral("学习。"));
+
+    // Another run: the text read last, at its place.
+    list->setCurrentItem(shelfRow(list, QStringLiteral("story.txt")));
+    QTest::keyClick(list, Qt::Key_Return);
+    view->scrollToSegment(4 * 70);
+    const std::uint32_t lastPlace = placeOf(view);
+    reader->close(); // the place kept at once
+    s.form = std::make_unique<TForm1>();
+    ReaderWindow *next = s.form->readerForm();
+    next->resize(800, 600);
+    next->show();
+    QCOMPARE(next->text(), story);
+    QCOMPARE(placeOf(next->view()), lastPlace);
+}
+
+// A study list that is not one: the reader says so, reads on, and keeps
+// its text in reader.txt as without a list.
+void TestReader::windowShelfRefused()
+{
+    ReaderSetup s;
+    QVERIFY(QDir().mkpath(QFileInfo(defaultStudyPath()).absolutePath()));
+    QFile list(defaultStudyPath());
+    QVERIFY(list.open(QIODevice::WriteOnly) && list.write("not a study list\n") > 0);
+    list.close();
+    ReaderWindow *reader = s.reader(QStringLiteral("我去银行"));
+    QVERIFY(reader->view()->reading());
+    QTest::mouseClick(reader->findChild<QPushButton *>(QStringLiteral("btReaderTexts")), Qt::LeftButton);
+    auto *texts = reader->findChild<QTreeWidget *>(QStringLiteral("readerTexts"));
+    QCOMPARE(texts->topLevelItemCount(), 1);
+    const QString why = texts->topLevelItem(0)->text(0);
+    QVERIFY2(why.startsWith(defaultStudyPath()) && why.contains(QStringLiteral("is not a Tavrel study list")),
+             qPrintable(why));
+    reader->close();
+    QCOMPARE(QString::fromUtf8(fileBytes(ReaderWindow::savedTextPath())), QStringLiteral("我去银行"));
+    QCOMPARE(QFileInfo(defaultStudyPath()).size(), qint64(17)); // left as it is
 }
 
 QTEST_MAIN(TestReader)

@@ -70,22 +70,6 @@ QString integrity(const QString &path)
     return verdict;
 }
 
-// A raw connection, for files made the way other programs make them.
-void runSql(const QString &path, const QStringList &statements)
-{
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
-        db.setDatabaseName(path);
-        QVERIFY(db.open());
-        for (const QString &s : statements) {
-            QSqlQuery q(db);
-            QVERIFY2(q.exec(s), qPrintable(s));
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
-}
-
 // The schema version in a file's header, read through a connection of its own.
 int userVersion(const QString &path)
 {
@@ -565,7 +549,7 @@ void TestStudyStore::migratesAVersion1List()
     QCOMPARE(graded.card.reps, 2);
     QCOMPARE(store.undo()->texts, QStringList{"学"});
     QCOMPARE(snapshot(path()), before);
-    QCOMPARE(userVersion(path()), studySchemaVersion());
+    QCOMPARE(userVersion(path()), StudyStore::schemaVersion());
 }
 
 void TestStudyStore::migratesAVersion2List()
@@ -607,7 +591,7 @@ void TestStudyStore::migratesAVersion3List()
     QVERIFY(store.find(QStringLiteral("学"), ReviewMode::Recall)->isNew());
     QCOMPARE(store.history(QStringLiteral("学")).size(), size_t(1));
     QCOMPARE(store.history(QStringLiteral("学"))[0].mode, ReviewMode::Recognition);
-    QCOMPARE(userVersion(path()), studySchemaVersion());
+    QCOMPARE(userVersion(path()), StudyStore::schemaVersion());
     // Its journal's grade (a review row without a kind) is taken back.
     QCOMPARE(store.undo()->description(), QStringLiteral("the grade Good of 学"));
     QVERIFY(store.find(QStringLiteral("学"))->isNew());

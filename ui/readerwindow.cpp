@@ -5,6 +5,7 @@
 #include "errors.h"
 #include "fonts.h"
 #include "pinyinstyle.h"
+#include "readershelf.h"
 #include "readerview.h"
 #include "readingmarks.h"
 #include "sentences.h"
@@ -52,8 +53,8 @@ ReaderWindow::ReaderWindow(QWidget *parent)
 
     m_open = new QPushButton(QStringLiteral("Open…"), this);
     m_open->setObjectName(QStringLiteral("btReaderOpen"));
-    m_open->setToolTip(QStringLiteral("Read a text file (UTF-8, UTF-16 or GB18030); Ctrl+Z in the text box brings "
-                                      "the previous text back"));
+    m_open->setToolTip(QStringLiteral("Read a text file (UTF-8, UTF-16 or GB18030) as a new text; the text before "
+                                      "stays among your Texts"));
     m_addUnknown = new QPushButton(QStringLiteral("Add unknown words…"), this);
     m_addUnknown->setObjectName(QStringLiteral("btReaderAddUnknown"));
     m_addUnknown->setToolTip(QStringLiteral("Add the text's words you do not know yet to the study list, each with "
@@ -97,8 +98,11 @@ ReaderWindow::ReaderWindow(QWidget *parent)
     m_messages->setObjectName(QStringLiteral("sbReader"));
     m_messages->setSizeGripEnabled(false);
     buildLegend();
+    m_shelf = new ReaderShelf(this, m_input);
 
     auto *bar = new QHBoxLayout;
+    bar->addWidget(m_shelf->textsButton());
+    bar->addWidget(m_shelf->newButton());
     bar->addWidget(m_open);
     bar->addWidget(m_addUnknown);
     bar->addWidget(m_pinyin);
@@ -107,10 +111,12 @@ ReaderWindow::ReaderWindow(QWidget *parent)
     bar->addWidget(m_level);
     bar->addWidget(m_status, 1);
     auto *below = new QSplitter(Qt::Horizontal, this);
+    below->addWidget(m_shelf->panel());
     below->addWidget(m_view);
     below->addWidget(m_entry);
-    below->setStretchFactor(0, 3);
-    below->setStretchFactor(1, 1);
+    below->setStretchFactor(0, 1);
+    below->setStretchFactor(1, 3);
+    below->setStretchFactor(2, 1);
     auto *split = new QSplitter(Qt::Vertical, this);
     split->setObjectName(QStringLiteral("readerSplitter"));
     split->addWidget(m_input);
@@ -122,6 +128,7 @@ ReaderWindow::ReaderWindow(QWidget *parent)
     layout->addWidget(m_legend);
     layout->addWidget(split, 1);
     layout->addWidget(m_messages);
+    m_messages->addPermanentWidget(m_shelf->undoButton());
     setTabOrder(m_input, m_view);
     setTabOrder(m_view, m_entry);
 
@@ -250,7 +257,8 @@ QString ReaderWindow::saveText() const
 
 void ReaderWindow::hideEvent(QHideEvent *event)
 {
-    const QString why = saveText();
+    m_shelf->keepNow();
+    const QString why = m_shelf->keeping() ? QString() : saveText();
     if (!why.isEmpty()) {
         m_status->setText(why);
         qWarning("%s", qUtf8Printable(why));
@@ -263,6 +271,7 @@ void ReaderWindow::setStudyList(StudyList *list)
     if (m_study)
         disconnect(m_study, nullptr, this, nullptr);
     m_study = list;
+    m_shelf->setStudyList(list);
     if (list)
         connect(list, &StudyList::changed, this, [this] {
             if (isVisible()) { // else when it is shown again
@@ -283,8 +292,14 @@ void ReaderWindow::showMessage(const QString &text)
 
 void ReaderWindow::setText(const QString &text)
 {
+    m_shelf->leave();
+    showText(text, QString());
+}
+
+void ReaderWindow::showText(const QString &text, const QString &label)
+{
     m_input->setPlainText(text);
-    m_source.clear();
+    m_source = label;
     read(false);
 }
 
@@ -298,6 +313,10 @@ bool ReaderWindow::openFile(const QString &path)
     try {
         const QString name = QFileInfo(path).fileName();
         const QString text = fromCodePoints(decodeTextFile(readTextFile(path), path));
+        if (m_shelf->openNew(text, path)) {
+            showMessage(QStringLiteral("%1 opened; the text before is among your Texts").arg(name));
+            return true;
+        }
         // One edit of the box: Ctrl+Z brings the text before it back.
         QTextCursor cursor(m_input->document());
         cursor.beginEditBlock();
@@ -339,6 +358,7 @@ void ReaderWindow::read(bool keepPlace)
         m_status->setText(segmentTablesError());
         m_view->setReading(nullptr, nullptr);
         m_readText.clear();
+        m_shelf->textRead(); // kept all the same
         return;
     }
     const WordTable *words = wordTable();
@@ -355,6 +375,7 @@ void ReaderWindow::read(bool keepPlace)
         m_readStatus += QStringLiteral(" — ") + rules;
     readStates();
     showMarks();
+    m_shelf->textRead();
 }
 
 void ReaderWindow::readStates()

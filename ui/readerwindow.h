@@ -2,10 +2,11 @@
 // each word with its pinyin above it and a quiet mark of what the learner
 // knows of it (in the study list, learned, above the chosen HSK level, new);
 // hovering shows a word's gloss, clicking shows its card in the main window
-// (showTextRequested) and its full entry here. The text is kept for the
-// next time the window opens, in this run and the next (reader.txt beside
-// the settings file), and so are its settings. Its messages go to its own
-// status line.
+// (showTextRequested) and its full entry here. Each text is kept on the
+// shelf of texts in the study list's file, with the place reached in it
+// (readershelf.h); without a study list the one text in the box is kept
+// for the next run in reader.txt beside the settings file. Its settings are
+// kept too. Its messages go to its own status line.
 #pragma once
 
 #include "studystate.h"
@@ -23,6 +24,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
 class QTextBrowser;
+class ReaderShelf;
 class ReaderView;
 class SpeechPlayer;
 class StudyList;
@@ -40,12 +42,16 @@ public:
     // The player that speaks a word (S, the menu); none: nothing is spoken.
     void setSpeechPlayer(SpeechPlayer *player) { m_speech = player; }
 
-    // Puts a text into the box and reads it at once.
+    // Puts a text into the box and reads it at once: a new text on the
+    // shelf, the one before kept there.
     void setText(const QString &text);
+    // Shows a text of the shelf, `label` naming it in the header.
+    void showText(const QString &text, const QString &label);
     QString text() const;
-    // Reads a text file into the box, as an edit that Ctrl+Z in the box
-    // takes back; false, with the reason in the status line, when it
-    // cannot be read or does not look like text.
+    // Reads a text file into the box: a new text on the shelf (the same
+    // file's text again: where it was left), or without a shelf an edit of
+    // the box that Ctrl+Z takes back; false, with the reason in the status
+    // line, when it cannot be read or does not look like text.
     bool openFile(const QString &path);
     // Reads the box now rather than after the pause that typing waits for.
     void readNow();
@@ -57,6 +63,7 @@ public:
     void showMessage(const QString &text);
 
     ReaderView *view() const { return m_view; }
+    ReaderShelf *shelf() const { return m_shelf; }
 
 signals:
     // A word (simplified) for the main window's card: as the reader is
@@ -103,4 +110,5 @@ private:
     StudyStates m_states;
     QString m_statesError;
     SpeechPlayer *m_speech = nullptr;
+    ReaderShelf *m_shelf;
 };

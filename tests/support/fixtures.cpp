@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QDateTime>
 #include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 #include <QFile>
@@ -405,4 +407,36 @@ void drawOnPad(QuizPad *pad, const QList<QPointF> &boxPoints)
     for (qsizetype i = 1; i + 1 < boxPoints.size(); ++i)
         QTest::mouseMove(pad, t.map(boxPoints[i]).toPoint());
     QTest::mouseRelease(pad, Qt::LeftButton, {}, t.map(boxPoints.back()).toPoint());
+}
+
+void runSql(const QString &path, const QStringList &statements)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        for (const QString &s : statements) {
+            QSqlQuery q(db);
+            QVERIFY2(q.exec(s), qPrintable(s));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+}
+
+QVariant sqlValue(const QString &path, const QString &sql)
+{
+    QVariant value;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("value"));
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(sql) && q.next())
+                value = q.value(0);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("value"));
+    return value;
 }

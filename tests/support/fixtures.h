@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVariant>
 #include <map>
 #include <string>
 #include <vector>
@@ -100,6 +101,13 @@ private:
     void (*m_handler)(int);
     bool m_set;
 };
+
+// Runs statements on an SQLite file through a connection of its own, as
+// another program (or an older Tavrel) writes it; each must succeed.
+void runSql(const QString &path, const QStringList &statements);
+// The first value of a query on an SQLite file, through a connection of
+// its own; null when it cannot be opened or gives nothing.
+QVariant sqlValue(const QString &path, const QString &sql);
 
 // Clears every global table, as at program start.
 void resetTables();
