@@ -5,6 +5,7 @@
 #include "errors.h"
 #include "fonts.h"
 #include "pinyinstyle.h"
+#include "readerimage.h"
 #include "readerview.h"
 #include "readingmarks.h"
 #include "sentences.h"
@@ -85,7 +86,7 @@ ReaderWindow::ReaderWindow(QWidget *parent)
 
     m_input = new QPlainTextEdit(this);
     m_input->setObjectName(QStringLiteral("teReaderInput"));
-    m_input->setPlaceholderText(QStringLiteral("Paste or type Chinese text here, or open a text file"));
+    m_input->setPlaceholderText(QStringLiteral("Paste or type Chinese text here, or open a text file or a picture"));
     m_input->setTabChangesFocus(true);
     m_input->setFont(readableFont(m_input->font()));
     m_view = new ReaderView(this);
@@ -97,9 +98,12 @@ ReaderWindow::ReaderWindow(QWidget *parent)
     m_messages->setObjectName(QStringLiteral("sbReader"));
     m_messages->setSizeGripEnabled(false);
     buildLegend();
+    m_image = new ReaderImage(this, m_input);
 
     auto *bar = new QHBoxLayout;
     bar->addWidget(m_open);
+    bar->addWidget(m_image->openButton());
+    bar->addWidget(m_image->captureButton());
     bar->addWidget(m_addUnknown);
     bar->addWidget(m_pinyin);
     bar->addWidget(m_tones);
@@ -297,15 +301,7 @@ bool ReaderWindow::openFile(const QString &path)
 {
     try {
         const QString name = QFileInfo(path).fileName();
-        const QString text = fromCodePoints(decodeTextFile(readTextFile(path), path));
-        // One edit of the box: Ctrl+Z brings the text before it back.
-        QTextCursor cursor(m_input->document());
-        cursor.beginEditBlock();
-        cursor.select(QTextCursor::Document);
-        cursor.insertText(text);
-        cursor.endEditBlock();
-        m_source = name;
-        read(false);
+        putText(fromCodePoints(decodeTextFile(readTextFile(path), path)), name);
         showMessage(QStringLiteral("%1 opened; Ctrl+Z in the text box brings the previous text back").arg(name));
         return true;
     } catch (const DataError &e) {
@@ -313,6 +309,18 @@ bool ReaderWindow::openFile(const QString &path)
         showMessage(e.message());
         return false;
     }
+}
+
+void ReaderWindow::putText(const QString &text, const QString &source)
+{
+    // One edit of the box: Ctrl+Z brings the text before it back.
+    QTextCursor cursor(m_input->document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(text);
+    cursor.endEditBlock();
+    m_source = source;
+    read(false);
 }
 
 void ReaderWindow::chooseFile()

@@ -23,6 +23,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
 class QTextBrowser;
+class ReaderImage;
 class ReaderView;
 class SpeechPlayer;
 class StudyList;
@@ -47,6 +48,9 @@ public:
     // takes back; false, with the reason in the status line, when it
     // cannot be read or does not look like text.
     bool openFile(const QString &path);
+    // Puts a text into the box as one edit, which Ctrl+Z in the box takes
+    // back, and reads it; `source` (a file's name, if any) heads the counts.
+    void putText(const QString &text, const QString &source);
     // Reads the box now rather than after the pause that typing waits for.
     void readNow();
     // Writes the text for the next run; the reason when that failed.
@@ -93,6 +97,7 @@ private:
     QWidget *m_legend;
     QLabel *m_aboveLabel = nullptr;
     QPushButton *m_open, *m_addUnknown;
+    ReaderImage *m_image; // pictures read into the box
     QTimer m_pause;
     std::shared_ptr<Annotator> m_annotator;
     std::uint64_t m_wordSerial = 0;
