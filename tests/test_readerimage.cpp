@@ -36,14 +36,14 @@ OcrLine line(const QString &text, std::vector<OcrChar> chars)
     return {text, {}, 90, std::move(chars)};
 }
 
-// Each character of `text` (blanks aside) read with confidence 96, but
-// those in `doubtful`.
+// Each character of `text` (blanks aside) read with a confidence above
+// doubt, but those in `doubtful`.
 OcrLine line(const QString &text, const QMap<int, int> &doubtful = {})
 {
     std::vector<OcrChar> chars;
     for (int i = 0; i < text.size(); ++i)
         if (text[i] != u' ')
-            chars.push_back(ch(text.mid(i, 1), doubtful.value(i, 96)));
+            chars.push_back(ch(text.mid(i, 1), doubtful.value(i, kDoubtfulConfidence + 2)));
     return line(text, std::move(chars));
 }
 
@@ -130,8 +130,10 @@ void TestReaderImage::doubtfulText_data()
     QTest::addColumn<QList<Doubt>>("doubtful");
     QTest::newRow("none") << OcrResult{{line(kFirst)}, {}} << kFirst << QList<Doubt>{};
     QTest::newRow("lines joined, places in the whole text")
-        << OcrResult{{line(QStringLiteral("打开文件"), {{1, 41}}), line(QStringLiteral("请检查"), {{0, 92}, {2, 93}})}, {}}
-        << QStringLiteral("打开文件\n请检查") << QList<Doubt>{{1, 1, 41}, {5, 1, 92}};
+        << OcrResult{{line(QStringLiteral("打开文件"), {{1, 41}}),
+                      line(QStringLiteral("请检查"), {{0, kDoubtfulConfidence - 1}, {2, kDoubtfulConfidence}})},
+                     {}}
+        << QStringLiteral("打开文件\n请检查") << QList<Doubt>{{1, 1, 41}, {5, 1, kDoubtfulConfidence - 1}};
     QTest::newRow("Latin words keep their blanks")
         << OcrResult{{line(QStringLiteral("使用 GPU 加速"), {{3, 30}, {8, 60}})}, {}} << QStringLiteral("使用 GPU 加速")
         << QList<Doubt>{{3, 1, 30}, {8, 1, 60}};
@@ -139,7 +141,7 @@ void TestReaderImage::doubtfulText_data()
     // lacks is passed over without shifting the rest.
     QTest::newRow("surrogates, a character not in the line")
         << OcrResult{{line(QStringLiteral("𠀋去了"),
-                           {ch(QStringLiteral("𠀋"), 50), ch(QStringLiteral("x"), 10), ch(QStringLiteral("去"), 96),
+                           {ch(QStringLiteral("𠀋"), 50), ch(QStringLiteral("x"), 10), ch(QStringLiteral("去"), 99),
                             ch(QStringLiteral("了"), 20)})},
                      {}}
         << QStringLiteral("𠀋去了") << QList<Doubt>{{0, 2, 50}, {3, 1, 20}};
@@ -278,16 +280,22 @@ void TestReaderImage::paste()
     QPlainTextEdit *box = input();
     box->setFocus();
     box->moveCursor(QTextCursor::End);
+    auto *button = m_reader->findChild<QPushButton *>(QStringLiteral("btReaderPasteImage"));
     QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("银行"));
+    QVERIFY(!button->isEnabled());
     clipboard->setImage(rendered({kSecond}, kFont, 13, true));
+    QVERIFY(button->isEnabled());
     QSignalSpy done(image(), &ReaderImage::finished);
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(!button->isEnabled());
     QVERIFY(done.wait(kWaitMs));
     QCOMPARE(m_reader->text(), kSecond);
     QVERIFY2(message().startsWith(QStringLiteral("The pasted picture: 1 line read;")), qPrintable(message()));
 
     // Text pastes as text, where the cursor is.
     clipboard->setText(QStringLiteral("银行"));
+    QVERIFY(!button->isEnabled());
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(m_reader->text(), kSecond + QStringLiteral("银行"));
     QCOMPARE(done.size(), 1);
@@ -296,7 +304,7 @@ void TestReaderImage::paste()
     QImage wide(20000, 4, QImage::Format_Mono);
     wide.fill(0);
     clipboard->setImage(wide);
-    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY2(message().startsWith(QStringLiteral("The pasted picture is too large (20000 x 4 pixels")),
              qPrintable(message()));
     QVERIFY(!image()->busy());
@@ -364,7 +372,7 @@ void TestReaderImage::withoutModel()
     // Looked at when the reader first shows.
     m_reader->show();
     qunsetenv("TESSDATA_PREFIX");
-    for (const char *name : {"btReaderOpenImage", "btReaderCapture"}) {
+    for (const char *name : {"btReaderOpenImage", "btReaderPasteImage", "btReaderCapture"}) {
         auto *button = m_reader->findChild<QPushButton *>(QLatin1String(name));
         QVERIFY(!button->isEnabled());
         QVERIFY2(button->toolTip().contains(QLatin1String(kOcrModelPackage)), qPrintable(button->toolTip()));

@@ -9,10 +9,11 @@
 #include <vector>
 
 // Below this confidence a character is marked as doubtful. Tesseract is
-// sure of itself on screen text: on the OCR benchmark's pictures no
-// character was below 84, and those below 93 were half of the misread
-// hanzi and 0.6% of the right ones.
-inline constexpr int kDoubtfulConfidence = 93;
+// sure of itself on screen text, wrong or right: on 96 pictures of the OCR
+// benchmark's kinds (two draws of its strings) no character was below 84;
+// those below 95 were 15 of the 23 misread hanzi and 39 of the 3534 read
+// right (1.1%), those below 93 only 11 of the misread ones.
+inline constexpr int kDoubtfulConfidence = 95;
 
 struct DoubtfulChar {
     qsizetype position; // in OcrText::text, UTF-16 units

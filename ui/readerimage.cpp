@@ -22,12 +22,15 @@
 #include <QShortcut>
 #include <QThreadPool>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QToolTip>
 
 namespace {
 
-const QString kOpenTip = QStringLiteral("Read the Chinese text in a picture (a screenshot, a photo of a page) into "
-                                        "the text box; Ctrl+V pastes a picture from the clipboard the same way");
+const QString kOpenTip = QStringLiteral("Read the Chinese text in a picture file (a screenshot, a photo of a page) "
+                                        "into the text box");
+const QString kPasteTip = QStringLiteral("Read the Chinese text in the picture on the clipboard into the text box "
+                                         "(Ctrl+V in the reader does the same)");
 const QString kCaptureTip = QStringLiteral("Hide the reader and drag over Chinese text anywhere on the screen to "
                                            "read it into the text box");
 // The reader is hidden before the screen is grabbed: time for the desktop
@@ -60,13 +63,27 @@ ReaderImage::ReaderImage(ReaderWindow *reader, QPlainTextEdit *input)
     , m_input(input)
 {
     setObjectName(QStringLiteral("readerImage"));
-    m_openButton = new QPushButton(QStringLiteral("Open image…"), reader);
+    m_buttons = new QWidget(reader);
+    m_buttons->setObjectName(QStringLiteral("readerPictureButtons"));
+    m_openButton = new QPushButton(QStringLiteral("Open image…"), m_buttons);
     m_openButton->setObjectName(QStringLiteral("btReaderOpenImage"));
     m_openButton->setToolTip(kOpenTip);
-    m_captureButton = new QPushButton(QStringLiteral("Capture screen region"), reader);
+    m_pasteButton = new QPushButton(QStringLiteral("Paste image"), m_buttons);
+    m_pasteButton->setObjectName(QStringLiteral("btReaderPasteImage"));
+    m_pasteButton->setToolTip(kPasteTip);
+    m_captureButton = new QPushButton(QStringLiteral("Capture screen region"), m_buttons);
     m_captureButton->setObjectName(QStringLiteral("btReaderCapture"));
     m_captureButton->setToolTip(kCaptureTip);
+    auto *column = new QVBoxLayout(m_buttons);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_openButton);
+    column->addWidget(m_pasteButton);
+    column->addWidget(m_captureButton);
+    column->addStretch(1);
+    enableButtons();
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &ReaderImage::enableButtons);
     connect(m_openButton, &QPushButton::clicked, this, &ReaderImage::chooseImage);
+    connect(m_pasteButton, &QPushButton::clicked, this, &ReaderImage::pasteImage);
     connect(m_captureButton, &QPushButton::clicked, this, &ReaderImage::captureRegion);
     connect(&m_watcher, &QFutureWatcher<OcrResult>::finished, this, &ReaderImage::recognised);
     connect(m_input, &QPlainTextEdit::textChanged, this, &ReaderImage::followEdits);
@@ -95,23 +112,23 @@ bool ReaderImage::available()
     if (!m_checked) {
         m_checked = true;
         m_unavailable = ocrUnavailable();
-        if (!m_unavailable.isEmpty()) {
-            for (QPushButton *b : {m_openButton, m_captureButton}) {
-                b->setEnabled(false);
+        if (!m_unavailable.isEmpty())
+            for (QPushButton *b : {m_openButton, m_pasteButton, m_captureButton})
                 b->setToolTip(m_unavailable);
-            }
-        }
+        enableButtons();
     }
     if (!m_unavailable.isEmpty())
         m_reader->showMessage(m_unavailable);
     return m_unavailable.isEmpty();
 }
 
-void ReaderImage::setBusy(bool busy)
+void ReaderImage::enableButtons()
 {
-    m_busy = busy;
-    m_openButton->setEnabled(!busy);
-    m_captureButton->setEnabled(!busy);
+    // One reading at a time; no OCR, no reading.
+    const bool free = !m_busy && m_unavailable.isEmpty() && !m_capturing;
+    m_openButton->setEnabled(free);
+    m_pasteButton->setEnabled(free && clipboardHasPicture());
+    m_captureButton->setEnabled(free);
 }
 
 bool ReaderImage::clipboardHasPicture()
@@ -179,7 +196,8 @@ bool ReaderImage::readImage(const QImage &image, const QString &source, const QS
     m_source = source;
     m_file = file;
     m_size = image.size();
-    setBusy(true);
+    m_busy = true;
+    enableButtons();
     m_reader->showMessage(QStringLiteral("Reading the text in %1 (%2)…").arg(source, sizeText(image.size())));
     // The engine is the process's one; the window goes on meanwhile. A
     // reader closed or gone by the end drops the result with its watcher.
@@ -195,7 +213,8 @@ bool ReaderImage::readImage(const QImage &image, const QString &source, const QS
 
 void ReaderImage::recognised()
 {
-    setBusy(false);
+    m_busy = false;
+    enableButtons();
     const QFuture<OcrResult> future = m_watcher.future();
     if (future.resultCount() > 0)
         showResult(future.result(), m_source, m_size, m_file);
@@ -219,12 +238,9 @@ void ReaderImage::showResult(const OcrResult &result, const QString &source, con
         m_marks.push_back({c, c.selectedText(), d.confidence});
     }
     showMarks();
-    QString message = QStringLiteral("%1: %2 read; %3 marked as doubtful")
-                          .arg(atStart(source, file), counted(read.lines, "line", "lines"),
-                               counted(qsizetype(read.doubtful.size()), "character", "characters"));
-    if (!read.doubtful.empty())
-        message += QStringLiteral(" (wavy underline: check it against the picture)");
-    m_reader->showMessage(message + QStringLiteral("; Ctrl+Z in the text box brings the previous text back"));
+    m_reader->showMessage(QStringLiteral("%1: %2 read; %3 marked as doubtful; Ctrl+Z in the text box takes it back")
+                              .arg(atStart(source, file), counted(read.lines, "line", "lines"),
+                                   counted(qsizetype(read.doubtful.size()), "character", "characters")));
 }
 
 void ReaderImage::showMarks()
@@ -268,8 +284,7 @@ QString ReaderImage::markTip(const QPoint &viewportPos) const
         start.setPosition(m.cursor.selectionStart());
         end.setPosition(m.cursor.selectionEnd());
         if (m_input->cursorRect(start).united(m_input->cursorRect(end)).contains(viewportPos))
-            return QStringLiteral("Read as %1 with %2% confidence: check it against the picture; editing it takes "
-                                  "the mark away")
+            return QStringLiteral("Read as %1 with %2% confidence: check it against the picture")
                 .arg(m.text)
                 .arg(m.confidence);
     }
@@ -304,7 +319,8 @@ void ReaderImage::captureRegion()
         m_reader->showMessage(QStringLiteral("Still reading %1: one picture at a time").arg(m_source));
         return;
     }
-    m_captureButton->setEnabled(false);
+    m_capturing = true;
+    enableButtons();
     m_reader->hide();
     QTimer::singleShot(kHideMs, this, &ReaderImage::grabScreen);
 }
@@ -346,7 +362,8 @@ void ReaderImage::grabScreen()
 
 void ReaderImage::bringBack()
 {
-    m_captureButton->setEnabled(!m_busy);
+    m_capturing = false;
+    enableButtons();
     m_reader->show();
     m_reader->raise();
     m_reader->activateWindow();

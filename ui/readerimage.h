@@ -19,6 +19,7 @@
 class QPlainTextEdit;
 class QPushButton;
 class QScreen;
+class QWidget;
 class ReaderWindow;
 
 class ReaderImage : public QObject {
@@ -29,8 +30,9 @@ public:
     ReaderImage(ReaderWindow *reader, QPlainTextEdit *input);
     ~ReaderImage() override;
 
-    QPushButton *openButton() const { return m_openButton; }
-    QPushButton *captureButton() const { return m_captureButton; }
+    // Open image…, Paste image and Capture screen region, one above the
+    // other, for beside the text box.
+    QWidget *buttons() const { return m_buttons; }
 
     // Each starts reading a picture and says so in the reader's status
     // line; false, with the reason there, when nothing was started (a file
@@ -69,7 +71,7 @@ private:
     };
 
     bool available();
-    void setBusy(bool busy);
+    void enableButtons();
     void chooseImage();
     void grabScreen();
     void bringBack();
@@ -80,11 +82,13 @@ private:
 
     ReaderWindow *m_reader;
     QPlainTextEdit *m_input;
-    QPushButton *m_openButton, *m_captureButton;
+    QWidget *m_buttons;
+    QPushButton *m_openButton, *m_pasteButton, *m_captureButton;
     QFutureWatcher<OcrResult> m_watcher;
     QString m_source, m_file; // of the picture being read
     QSize m_size;
     bool m_busy = false;
+    bool m_capturing = false; // the reader hidden, the screen being grabbed
     bool m_checked = false; // whether OCR can run, looked at once
     QString m_unavailable;
     ScreenGrabber m_grab;

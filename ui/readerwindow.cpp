@@ -102,8 +102,6 @@ ReaderWindow::ReaderWindow(QWidget *parent)
 
     auto *bar = new QHBoxLayout;
     bar->addWidget(m_open);
-    bar->addWidget(m_image->openButton());
-    bar->addWidget(m_image->captureButton());
     bar->addWidget(m_addUnknown);
     bar->addWidget(m_pinyin);
     bar->addWidget(m_tones);
@@ -117,7 +115,12 @@ ReaderWindow::ReaderWindow(QWidget *parent)
     below->setStretchFactor(1, 1);
     auto *split = new QSplitter(Qt::Vertical, this);
     split->setObjectName(QStringLiteral("readerSplitter"));
-    split->addWidget(m_input);
+    auto *inputRow = new QWidget(split);
+    auto *row = new QHBoxLayout(inputRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(m_input, 1);
+    row->addWidget(m_image->buttons());
+    split->addWidget(inputRow);
     split->addWidget(below);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 4);
