@@ -253,7 +253,7 @@ void TestReaderImage::openImage()
     QSignalSpy done(image(), &ReaderImage::finished);
     const bool started = image()->openImage(path(name));
     if (!started) {
-        QVERIFY2(message() == path(name) + u' ' + expected, qPrintable(message()));
+        QVERIFY2(message() == path(name) + QStringLiteral(": ") + expected, qPrintable(message()));
         QCOMPARE(m_reader->text(), QStringLiteral("我去银行"));
         return;
     }

@@ -81,7 +81,12 @@ ReaderImage::ReaderImage(ReaderWindow *reader, QPlainTextEdit *input)
     column->addWidget(m_captureButton);
     column->addStretch(1);
     enableButtons();
-    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &ReaderImage::enableButtons);
+    // Asking the clipboard what it holds may wait on another program: only
+    // while the reader is there to show it.
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+        if (m_reader->isVisible())
+            enableButtons();
+    });
     connect(m_openButton, &QPushButton::clicked, this, &ReaderImage::chooseImage);
     connect(m_pasteButton, &QPushButton::clicked, this, &ReaderImage::pasteImage);
     connect(m_captureButton, &QPushButton::clicked, this, &ReaderImage::captureRegion);
@@ -127,7 +132,7 @@ void ReaderImage::enableButtons()
     // One reading at a time; no OCR, no reading.
     const bool free = !m_busy && m_unavailable.isEmpty() && !m_capturing;
     m_openButton->setEnabled(free);
-    m_pasteButton->setEnabled(free && clipboardHasPicture());
+    m_pasteButton->setEnabled(free && m_reader->isVisible() && clipboardHasPicture());
     m_captureButton->setEnabled(free);
 }
 
@@ -156,7 +161,7 @@ bool ReaderImage::openImage(const QString &path)
         return false;
     const LoadedImage loaded = readOcrImage(path);
     if (loaded.problem != LoadedImage::None) {
-        m_reader->showMessage(QStringLiteral("%1 %2").arg(QDir::toNativeSeparators(path), loaded.why));
+        m_reader->showMessage(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), loaded.why));
         return false;
     }
     const QString name = QFileInfo(path).fileName();
@@ -293,8 +298,10 @@ QString ReaderImage::markTip(const QPoint &viewportPos) const
 
 bool ReaderImage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_reader && event->type() == QEvent::Show && !m_checked) {
-        available();
+    if (watched == m_reader && event->type() == QEvent::Show) {
+        if (!m_checked)
+            available();
+        enableButtons();
     } else if (watched == m_input && event->type() == QEvent::KeyPress) {
         if (static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste) && clipboardHasPicture()) {
             pasteImage();
