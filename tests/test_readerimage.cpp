@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTextDocumentFragment>
 #include <QThreadPool>
 #include <QToolTip>
 #include <QtTest>
@@ -186,7 +187,8 @@ void TestReaderImage::marksInTheBox()
     const QPoint mark = box->cursorRect(onMark).center() + QPoint(box->fontMetrics().horizontalAdvance(u'开') / 2, 0);
     QHelpEvent help(QEvent::ToolTip, mark, box->viewport()->mapToGlobal(mark));
     QApplication::sendEvent(box->viewport(), &help);
-    QVERIFY2(QToolTip::text().contains(QStringLiteral("Read as 开 with 41% confidence")), qPrintable(QToolTip::text()));
+    const QString tip = QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText();
+    QVERIFY2(tip.startsWith(QStringLiteral("Read as 开 with 41% confidence")), qPrintable(QToolTip::text()));
     QVERIFY(image()->markTip(unmarked).isEmpty());
 
     // The marks follow edits: typing before or right after one moves or

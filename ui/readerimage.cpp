@@ -289,8 +289,11 @@ QString ReaderImage::markTip(const QPoint &viewportPos) const
         start.setPosition(m.cursor.selectionStart());
         end.setPosition(m.cursor.selectionEnd());
         if (m_input->cursorRect(start).united(m_input->cursorRect(end)).contains(viewportPos))
-            return QStringLiteral("Read as %1 with %2% confidence: check it against the picture")
-                .arg(m.text)
+            // The character large, in the box's face: it is what to check.
+            return QStringLiteral("<p style=\"white-space:pre\">Read as <span style=\"font-family:'%1'; "
+                                  "font-size:x-large\">%2</span> with %3% confidence: check it against the "
+                                  "picture</p>")
+                .arg(m_input->font().family(), m.text.toHtmlEscaped())
                 .arg(m.confidence);
     }
     return {};
