@@ -392,8 +392,18 @@ void TestReaderImage::closedWhileReading()
     // A second picture waits for the first.
     QVERIFY(!image()->readImage(rendered({kSecond}, kFont, 14, false), QStringLiteral("the pasted picture")));
     QVERIFY2(message().startsWith(QStringLiteral("Still reading lines.png")), qPrintable(message()));
+    // Closed meanwhile: the text read is kept for the next time all the same.
+    QSignalSpy done(image(), &ReaderImage::finished);
     m_reader->close();
-    m_reader.reset(); // gone before the reading ends: the result is dropped
+    QVERIFY(done.wait(kWaitMs));
+    QFile kept(ReaderWindow::savedTextPath());
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(kept.readAll()), kFirst + u'\n' + kSecond);
+
+    // Gone before the reading ends: the result is dropped.
+    m_reader->show();
+    QVERIFY(image()->openImage(path(QStringLiteral("lines.png"))));
+    m_reader.reset();
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
 }

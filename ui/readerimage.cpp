@@ -35,7 +35,7 @@ const QString kCaptureTip = QStringLiteral("Hide the reader and drag over Chines
                                            "read it into the text box");
 // The reader is hidden before the screen is grabbed: time for the desktop
 // to take it away.
-constexpr int kHideMs = 250;
+constexpr int kHideMs = 300;
 
 QString counted(qsizetype n, const char *one, const char *many)
 {
@@ -246,6 +246,12 @@ void ReaderImage::showResult(const OcrResult &result, const QString &source, con
     m_reader->showMessage(QStringLiteral("%1: %2 read; %3 marked as doubtful; Ctrl+Z in the text box takes it back")
                               .arg(atStart(source, file), counted(read.lines, "line", "lines"),
                                    counted(qsizetype(read.doubtful.size()), "character", "characters")));
+    // A reader closed while it read kept its text then: this one is kept now.
+    if (!m_reader->isVisible())
+        if (const QString why = m_reader->saveText(); !why.isEmpty()) {
+            m_reader->showMessage(why);
+            qWarning("%s", qUtf8Printable(why));
+        }
 }
 
 void ReaderImage::showMarks()
