@@ -160,11 +160,13 @@ LoadedImage readOcrImage(QIODevice &device)
                       .arg(kMaxOcrSide);
         return out;
     }
+    // Known before decoding; a failed read forgets it.
+    const QByteArray format = reader.format();
     out.image = reader.read();
     if (out.image.isNull()) {
         out.problem = LoadedImage::NotImage;
         out.why = QStringLiteral("could not be decoded as %1 (%2)")
-                      .arg(QString::fromLatin1(reader.format().toUpper()), reader.errorString());
+                      .arg(QString::fromLatin1(format.toUpper()), reader.errorString());
         return out;
     }
     if (out.image.width() > kMaxOcrSide || out.image.height() > kMaxOcrSide

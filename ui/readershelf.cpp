@@ -261,7 +261,7 @@ bool ReaderShelf::openNew(const QString &text, const QString &path)
         return false;
     keepNow();
     std::int64_t id = 0;
-    if (!change([&] { id = m_shelf->add(text, QFileInfo(path).absoluteFilePath(), m_study->now()); }))
+    if (!change([&] { id = m_shelf->add(text, path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath(), m_study->now()); }))
         return false;
     m_current = 0; // shown afresh, even when it is the text in the box
     open(id);

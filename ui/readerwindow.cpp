@@ -5,6 +5,7 @@
 #include "errors.h"
 #include "fonts.h"
 #include "pinyinstyle.h"
+#include "readerimage.h"
 #include "readershelf.h"
 #include "readerview.h"
 #include "readingmarks.h"
@@ -86,7 +87,7 @@ ReaderWindow::ReaderWindow(QWidget *parent)
 
     m_input = new QPlainTextEdit(this);
     m_input->setObjectName(QStringLiteral("teReaderInput"));
-    m_input->setPlaceholderText(QStringLiteral("Paste or type Chinese text here, or open a text file"));
+    m_input->setPlaceholderText(QStringLiteral("Paste or type Chinese text here, or open a text file or a picture"));
     m_input->setTabChangesFocus(true);
     m_input->setFont(readableFont(m_input->font()));
     m_view = new ReaderView(this);
@@ -99,6 +100,7 @@ ReaderWindow::ReaderWindow(QWidget *parent)
     m_messages->setSizeGripEnabled(false);
     buildLegend();
     m_shelf = new ReaderShelf(this, m_input);
+    m_image = new ReaderImage(this, m_input);
 
     auto *bar = new QHBoxLayout;
     bar->addWidget(m_shelf->textsButton());
@@ -119,7 +121,12 @@ ReaderWindow::ReaderWindow(QWidget *parent)
     below->setStretchFactor(2, 1);
     auto *split = new QSplitter(Qt::Vertical, this);
     split->setObjectName(QStringLiteral("readerSplitter"));
-    split->addWidget(m_input);
+    auto *inputRow = new QWidget(split);
+    auto *row = new QHBoxLayout(inputRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(m_input, 1);
+    row->addWidget(m_image->buttons());
+    split->addWidget(inputRow);
     split->addWidget(below);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 4);
@@ -317,14 +324,7 @@ bool ReaderWindow::openFile(const QString &path)
             showMessage(QStringLiteral("%1 opened; the text before is among your Texts").arg(name));
             return true;
         }
-        // One edit of the box: Ctrl+Z brings the text before it back.
-        QTextCursor cursor(m_input->document());
-        cursor.beginEditBlock();
-        cursor.select(QTextCursor::Document);
-        cursor.insertText(text);
-        cursor.endEditBlock();
-        m_source = name;
-        read(false);
+        replaceText(text, name);
         showMessage(QStringLiteral("%1 opened; Ctrl+Z in the text box brings the previous text back").arg(name));
         return true;
     } catch (const DataError &e) {
@@ -332,6 +332,24 @@ bool ReaderWindow::openFile(const QString &path)
         showMessage(e.message());
         return false;
     }
+}
+
+void ReaderWindow::putText(const QString &text, const QString &source, const QString &path)
+{
+    if (!m_shelf->openNew(text, path))
+        replaceText(text, source);
+}
+
+void ReaderWindow::replaceText(const QString &text, const QString &source)
+{
+    // One edit of the box: Ctrl+Z brings the text before it back.
+    QTextCursor cursor(m_input->document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(text);
+    cursor.endEditBlock();
+    m_source = source;
+    read(false);
 }
 
 void ReaderWindow::chooseFile()

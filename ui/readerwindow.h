@@ -24,6 +24,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
 class QTextBrowser;
+class ReaderImage;
 class ReaderShelf;
 class ReaderView;
 class SpeechPlayer;
@@ -53,6 +54,10 @@ public:
     // the box that Ctrl+Z takes back; false, with the reason in the status
     // line, when it cannot be read or does not look like text.
     bool openFile(const QString &path);
+    // Puts a text into the box and reads it: a new text on the shelf
+    // (`path` the file it came from, if any), or without a shelf one edit
+    // that Ctrl+Z in the box takes back; `source` heads the counts.
+    void putText(const QString &text, const QString &source, const QString &path = {});
     // Reads the box now rather than after the pause that typing waits for.
     void readNow();
     // Writes the text for the next run; the reason when that failed.
@@ -85,6 +90,8 @@ private:
     void speakWord(int segment);
     QString wordAt(int segment) const;
     void read(bool keepPlace);
+    // The box's text replaced as one edit (no shelf).
+    void replaceText(const QString &text, const QString &source);
     void readStates();
     void showMarks();
     void buildLegend();
@@ -100,6 +107,7 @@ private:
     QWidget *m_legend;
     QLabel *m_aboveLabel = nullptr;
     QPushButton *m_open, *m_addUnknown;
+    ReaderImage *m_image; // pictures read into the box
     QTimer m_pause;
     std::shared_ptr<Annotator> m_annotator;
     std::uint64_t m_wordSerial = 0;
