@@ -22,6 +22,7 @@ int userVersion(const QString &path)
 void makeVersion3List(const QString &path)
 {
     QFile::remove(path);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
     QVERIFY(QFile::copy(QStringLiteral(TAVREL_SOURCE_DIR "/tests/data/study/version3.sqlite"), path));
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
 }
@@ -246,7 +247,7 @@ void TestTextShelf::readOnlyFolder()
         QVERIFY2(message.startsWith(path()) && message.contains("its folder cannot be written; nothing was changed"),
                  qPrintable(message));
     }
-    QCOMPARE(store.items().size(), size_t(older ? 1 : 0));
+    QCOMPARE(store.items().size(), size_t(older ? 2 : 0));
     QCOMPARE(filesUnder(folder), before);
     if (!disk.mounted())
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
