@@ -417,7 +417,12 @@ void ReaderWindow::showMarks()
     TextMarks marks = textMarks(*read, *m_annotator, m_states, m_level->currentIndex());
     m_view->setMarks(std::move(marks.byWord));
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    QString line = m_source.isEmpty() ? QString() : m_source + QStringLiteral(": ");
+    // A text's title is its first line: a long one would push the counts
+    // out of the header.
+    constexpr qsizetype kTitleShown = 20;
+    const QString title =
+        m_source.size() > kTitleShown ? m_source.left(kTitleShown - 1) + QStringLiteral("…") : m_source;
+    QString line = title.isEmpty() ? QString() : title + QStringLiteral(": ");
     line += QStringLiteral("%1 words, %2 unknown").arg(english.toString(marks.words), english.toString(marks.unknown));
     if (m_study && m_statesError.isEmpty())
         line += QStringLiteral(", %1 in your list").arg(english.toString(marks.inList));
