@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QFileInfo>
 #include <QLockFile>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cerrno>
@@ -48,12 +48,6 @@ int connectTo(const QString &path)
         return -1;
     }
     return fd;
-}
-
-void drop(QLocalSocket *socket)
-{
-    socket->abort();
-    socket->deleteLater();
 }
 
 } // namespace
@@ -150,15 +144,124 @@ bool handOver(const InstanceRequest &request, const QString &path, int timeoutMs
     return taken;
 }
 
-InstanceServer::InstanceServer(QObject *parent) : QObject(parent), m_server(new QLocalServer(this)) {}
+// One client of the server: its bytes until the first newline, then the
+// answer. A client that says nothing within 3 s, sends too much or a bad
+// line is dropped without an answer.
+class InstanceClient : public QObject {
+public:
+    InstanceClient(int fd, InstanceServer *server)
+        : QObject(server), m_fd(fd), m_server(server), m_notifier(fd, QSocketNotifier::Read)
+    {
+        connect(&m_notifier, &QSocketNotifier::activated, this, &InstanceClient::readMore);
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, &InstanceClient::drop);
+        m_timer.start(3000);
+    }
+    ~InstanceClient() override
+    {
+        m_notifier.setEnabled(false);
+        ::close(m_fd);
+    }
+
+    void readMore()
+    {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return;
+            if (n <= 0)
+                return drop(); // closed before a whole line came
+            m_line.append(buffer, n);
+            if (const qsizetype end = m_line.indexOf('\n'); end >= 0)
+                return answer(m_line.left(end + 1));
+            if (m_line.size() >= kMaxInstanceMessage)
+                return drop();
+        }
+    }
+
+private:
+    void answer(QByteArray line)
+    {
+        m_notifier.setEnabled(false);
+        std::optional<InstanceRequest> request;
+        if (line.size() <= kMaxInstanceMessage) {
+            line.chop(1);
+            request = parseInstanceMessage(line);
+        }
+        if (request)
+            ::send(m_fd, "ok\n", 3, MSG_NOSIGNAL); // a fresh socket's buffer takes three bytes at once
+        InstanceServer *server = m_server;
+        drop();
+        if (request)
+            emit server->requested(*request);
+    }
+
+    void drop()
+    {
+        m_notifier.setEnabled(false);
+        m_timer.stop();
+        deleteLater();
+    }
+
+    int m_fd;
+    InstanceServer *m_server;
+    QSocketNotifier m_notifier;
+    QTimer m_timer;
+    QByteArray m_line;
+};
+
+InstanceServer::InstanceServer(QObject *parent) : QObject(parent) {}
 
 InstanceServer::~InstanceServer()
 {
-    m_server->close(); // removes the socket file: the next start need not find it stale
+    close();
 }
+
+void InstanceServer::close()
+{
+    if (m_fd < 0)
+        return;
+    delete m_notifier;
+    m_notifier = nullptr;
+    ::close(m_fd);
+    m_fd = -1;
+    // The next start need not find it stale.
+    ::unlink(QFile::encodeName(m_path).constData());
+}
+
+namespace {
+
+// A socket listening at `path`, or -1 with errno set.
+int listenAt(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    if (name.size() >= int(sizeof address.sun_path)) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return -1;
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 || ::listen(fd, 16) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
 
 bool InstanceServer::listen(const QString &path, QString *why)
 {
+    close();
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder) || ::chmod(QFile::encodeName(folder).constData(), 0700) != 0) {
         if (why)
@@ -169,29 +272,35 @@ bool InstanceServer::listen(const QString &path, QString *why)
     // removes the one the other has just made.
     QLockFile lock(path + QStringLiteral(".lock"));
     lock.tryLock(2000);
-    if (m_server->listen(path))
-        return true;
-    if (m_server->serverError() == QAbstractSocket::AddressInUseError) {
-        const int fd = connectTo(path);
-        if (fd >= 0) {
-            ::close(fd);
+    int fd = listenAt(path);
+    if (fd < 0 && errno == EADDRINUSE) {
+        if (const int live = connectTo(path); live >= 0) {
+            ::close(live);
             if (why)
                 *why = QStringLiteral("another Tavrel listens at %1").arg(path);
             return false;
         }
         // Left by a program that ended without removing it.
-        QLocalServer::removeServer(path);
-        if (m_server->listen(path))
-            return true;
+        ::unlink(QFile::encodeName(path).constData());
+        fd = listenAt(path);
     }
-    if (why)
-        *why = QStringLiteral("cannot listen at %1: %2").arg(path, m_server->errorString());
-    return false;
+    if (fd < 0) {
+        if (why)
+            *why = QStringLiteral("cannot listen at %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    m_fd = fd;
+    m_path = path;
+    // Connections wait in the backlog until the window answers.
+    m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    m_notifier->setEnabled(m_answering);
+    connect(m_notifier, &QSocketNotifier::activated, this, &InstanceServer::accept);
+    return true;
 }
 
 bool InstanceServer::isListening() const
 {
-    return m_server->isListening();
+    return m_fd >= 0;
 }
 
 void InstanceServer::startAnswering()
@@ -199,44 +308,22 @@ void InstanceServer::startAnswering()
     if (m_answering)
         return;
     m_answering = true;
-    connect(m_server, &QLocalServer::newConnection, this, &InstanceServer::accept);
+    if (m_notifier)
+        m_notifier->setEnabled(true);
     accept();
 }
 
 void InstanceServer::accept()
 {
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        // A client that says nothing is not waited for.
-        auto *timer = new QTimer(socket);
-        timer->setSingleShot(true);
-        connect(timer, &QTimer::timeout, socket, &QLocalSocket::abort);
-        timer->start(3000);
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
-        readFrom(socket);
-    }
-}
-
-void InstanceServer::readFrom(QLocalSocket *socket)
-{
-    if (!socket->canReadLine()) {
-        if (socket->bytesAvailable() >= kMaxInstanceMessage)
-            drop(socket);
+    if (m_fd < 0)
         return;
+    for (;;) {
+        const int client = ::accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (client < 0) {
+            if (errno == EINTR)
+                continue;
+            return; // EAGAIN: none waiting; anything else: tried again at the next
+        }
+        (new InstanceClient(client, this))->readMore();
     }
-    QByteArray line = socket->readLine(kMaxInstanceMessage);
-    if (!line.endsWith('\n')) {
-        drop(socket);
-        return;
-    }
-    line.chop(1);
-    const std::optional<InstanceRequest> request = parseInstanceMessage(line);
-    if (!request) {
-        drop(socket);
-        return;
-    }
-    socket->write("ok\n");
-    socket->flush();
-    socket->disconnectFromServer();
-    emit requested(*request);
 }

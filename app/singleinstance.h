@@ -14,8 +14,7 @@
 #include <QString>
 #include <optional>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 inline constexpr int kInstanceProtocol = 1;
 inline constexpr int kMaxInstanceMessage = 8192;
@@ -68,8 +67,10 @@ signals:
 
 private:
     void accept();
-    void readFrom(QLocalSocket *socket);
+    void close();
 
-    QLocalServer *m_server;
+    int m_fd = -1;
+    QString m_path;
+    QSocketNotifier *m_notifier = nullptr;
     bool m_answering = false;
 };
