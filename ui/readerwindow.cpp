@@ -81,6 +81,7 @@ ReaderWindow::ReaderWindow(QWidget *parent)
                                        "unmarked, those above it are marked"));
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("lbReaderStatus"));
+    m_status->setFont(readableFont(m_status->font())); // it names the text by its first line
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_status->setToolTip(QStringLiteral("Words: each time the text has one; unknown and in your list: different "
                                         "words"));
