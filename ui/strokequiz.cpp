@@ -95,10 +95,11 @@ void QuizPad::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), palette().base());
     const QTransform box = toWidget();
-    // The grid: the square of the box, its middle lines and diagonals.
+    // The grid: the square of the box, its middle lines and diagonals, on a
+    // sheet of its own size (a tall pad stays a square to write in).
     const QRectF square = box.mapRect(QRectF(0, -124, 1024, 1024));
+    p.fillRect(square.adjusted(-kMargin, -kMargin, kMargin, kMargin), palette().base());
     QPen grid(QColor(0xe0, 0x90, 0x90), 1, Qt::DashLine);
     p.setPen(grid);
     p.drawLine(square.topLeft(), square.bottomRight());
