@@ -415,6 +415,15 @@ void TestStudyWindow::kindsOfReview()
     QCOMPARE(mode->text(), QStringLiteral("Write it"));
     QCOMPARE(quiz->character(), QStringLiteral("中"));
     QTest::keyClick(w, Qt::Key_Escape);
+
+    // Back in the list, the item's panel shows the other kinds' schedules.
+    auto *table = w->findChild<QTableView *>(QStringLiteral("studyTable"));
+    QVERIFY(table->isVisible());
+    const int row = int(columnTexts(table->model()).indexOf(QStringLiteral("学")));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(row, 0)).center());
+    const QString kinds = w->findChild<QLabel *>(QStringLiteral("lbItemKinds"))->text();
+    QVERIFY2(kinds.contains(QStringLiteral("recall: due")) && kinds.contains(QStringLiteral("listening: due")),
+             qPrintable(kinds));
 }
 
 // An item the quiz cannot ask for (no hanzi with stroke data): recall

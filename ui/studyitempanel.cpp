@@ -53,7 +53,7 @@ StudyItemPanel::StudyItemPanel(StudyList &list, QWidget *parent)
     m_readings = valueLabel("lbItemReadings", body);
     m_readings->setWordWrap(true);
     m_readings->setTextFormat(Qt::RichText);
-    auto *form = new QFormLayout;
+    auto *form = m_form = new QFormLayout;
     form->setContentsMargins(0, 0, 0, 0);
     const std::pair<const char *, QLabel **> rows[] = {
         {"State", &m_state},         {"Due", &m_due},           {"Interval", &m_interval}, {"Stability", &m_stability},
@@ -66,6 +66,11 @@ StudyItemPanel::StudyItemPanel(StudyList &list, QWidget *parent)
     m_stability->setToolTip(QStringLiteral("Days until the chance of recalling it falls to 90%"));
     m_difficulty->setToolTip(QStringLiteral("How hard it is to remember, from 1 to 10"));
     m_lapses->setToolTip(QStringLiteral("Times it was forgotten (graded Again) after it was learnt"));
+    // The rows above are recognition's; recall and listening, when the list
+    // asks them, each have a schedule of their own.
+    m_kinds = valueLabel("lbItemKinds", body);
+    m_kinds->setWordWrap(true);
+    form->addRow(QStringLiteral("Other kinds"), m_kinds);
     m_history = new QTableWidget(0, 3, body);
     m_history->setObjectName(QStringLiteral("studyItemHistory"));
     m_history->setHorizontalHeaderLabels({QStringLiteral("Reviewed"), QStringLiteral("Grade"), QStringLiteral("Next")});
@@ -125,8 +130,14 @@ void StudyItemPanel::showItem(const StudyItem *item, std::int64_t now)
     }
     m_historyError.clear();
     m_reviewsOf.clear();
+    m_otherKinds.clear();
     try {
         m_reviewsOf = m_list.store().history(item->text);
+        const int modes = m_list.store().settings().modes;
+        for (ReviewMode mode : kReviewModes)
+            if (mode != ReviewMode::Recognition && hasMode(modes, mode))
+                if (std::optional<StudyItem> other = m_list.store().find(item->text, mode))
+                    m_otherKinds.push_back(std::move(*other));
     } catch (const DataError &e) {
         m_historyError = e.message();
     }
@@ -166,6 +177,16 @@ void StudyItemPanel::render()
     m_reviews->setText(QString::number(c.reps));
     m_lapses->setText(QString::number(c.lapses));
     m_added->setText(studyLocalTime(it.added));
+    QStringList kinds;
+    for (const StudyItem &k : m_otherKinds)
+        kinds.append(k.isNew() ? QStringLiteral("%1: new").arg(modeName(k.mode))
+                               : QStringLiteral("%1: due %2, interval %3, %4 review%5")
+                                     .arg(modeName(k.mode), studyLocalTime(k.card.due),
+                                          studyIntervalText(k.card.scheduledDays))
+                                     .arg(k.card.reps)
+                                     .arg(k.card.reps == 1 ? "" : "s"));
+    m_kinds->setText(kinds.join(u'\n'));
+    m_form->setRowVisible(m_kinds, !kinds.isEmpty());
 
     m_history->setRowCount(int(m_reviewsOf.size()));
     static const char *grades[] = {"Again", "Hard", "Good", "Easy"};

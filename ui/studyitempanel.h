@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <optional>
 
+class QFormLayout;
 class QLabel;
 class QStackedWidget;
 class QTableWidget;
@@ -35,9 +36,12 @@ private:
     // Read when the item or its schedule changes.
     std::vector<StudyReading> m_readingsOf;
     std::vector<ReviewRecord> m_reviewsOf;
+    // The schedules of the other kinds of review the list asks.
+    std::vector<StudyItem> m_otherKinds;
     QString m_historyError;
     QStackedWidget *m_pages;
     QLabel *m_hanzi, *m_readings, *m_state, *m_due, *m_interval, *m_stability, *m_difficulty, *m_reviews, *m_lapses,
-        *m_added, *m_historyNote;
+        *m_added, *m_kinds, *m_historyNote;
     QTableWidget *m_history;
+    QFormLayout *m_form;
 };
