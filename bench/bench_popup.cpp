@@ -37,7 +37,7 @@ int main(int argc, char *argv[])
     installFontSubstitutes();
     TForm1 form;
     form.show();
-    form.actLookUpSelection->setChecked(true);
+    form.findChild<QAction *>(QStringLiteral("actLookUpSelection"))->setChecked(true);
     // Its tables are read a moment after it is switched on.
     for (QElapsedTimer t; !t.isValid() || t.elapsed() < 1000;) {
         if (!t.isValid())

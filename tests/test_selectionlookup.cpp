@@ -259,13 +259,13 @@ void TestSelectionLookup::noSelectionOnThisDesktop()
     auto *menu = form.findChild<QMenu *>(QStringLiteral("lookupMenu"));
     QVERIFY(menu);
     menu->popup(QPoint(10, 10));
-    QVERIFY(!form.actLookUpPrimary->isEnabled());
-    QVERIFY2(form.actLookUpPrimary->text().contains(QStringLiteral("does not share selections")),
-             qPrintable(form.actLookUpPrimary->text()));
-    QVERIFY(form.actLookUpClipboard->isChecked());
+    QVERIFY(!form.findChild<QAction *>(QStringLiteral("actLookUpPrimary"))->isEnabled());
+    QVERIFY2(form.findChild<QAction *>(QStringLiteral("actLookUpPrimary"))->text().contains(QStringLiteral("does not share selections")),
+             qPrintable(form.findChild<QAction *>(QStringLiteral("actLookUpPrimary"))->text()));
+    QVERIFY(form.findChild<QAction *>(QStringLiteral("actLookUpClipboard"))->isChecked());
     menu->hide();
     QTest::mouseClick(form.findChild<QToolButton *>(QStringLiteral("btLookUp")), Qt::LeftButton, {}, QPoint(8, 8));
-    QVERIFY(form.actLookUpSelection->isChecked());
+    QVERIFY(form.findChild<QAction *>(QStringLiteral("actLookUpSelection"))->isChecked());
     // A tray icon where the desktop has a tray.
     QCOMPARE(QSystemTrayIcon::isSystemTrayAvailable(), bool(form.findChild<QSystemTrayIcon *>()));
 }

@@ -103,7 +103,7 @@ void TestSelectionX11::initTestCase()
     auto *button = m_form->findChild<QToolButton *>(QStringLiteral("btLookUp"));
     QVERIFY(button && !button->isChecked());
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
-    QVERIFY(m_form->actLookUpSelection->isChecked());
+    QVERIFY(m_form->findChild<QAction *>(QStringLiteral("actLookUpSelection"))->isChecked());
 }
 
 void TestSelectionX11::cleanupTestCase()
@@ -194,7 +194,7 @@ void TestSelectionX11::escAndLeaving()
 void TestSelectionX11::clipboardAndOff()
 {
     // Copied text rather than selected: the selection is then left alone.
-    m_form->actLookUpClipboard->trigger();
+    m_form->findChild<QAction *>(QStringLiteral("actLookUpClipboard"))->trigger();
     hidePopup();
     QVERIFY(xclipSet(QStringLiteral("医院")));
     QVERIFY(staysAway());
@@ -206,15 +206,15 @@ void TestSelectionX11::clipboardAndOff()
 
     // Off: nothing shows, and the next start remembers it off; on again,
     // the next start is on, watching the clipboard.
-    m_form->actLookUpSelection->trigger();
+    m_form->findChild<QAction *>(QStringLiteral("actLookUpSelection"))->trigger();
     QVERIFY(xclipSet(QStringLiteral("学生"), QStringLiteral("clipboard")));
     QVERIFY(staysAway());
-    m_form->actLookUpSelection->trigger();
+    m_form->findChild<QAction *>(QStringLiteral("actLookUpSelection"))->trigger();
     m_form.reset();
     m_form = std::make_unique<TForm1>();
     m_form->show();
-    QTRY_VERIFY(m_form->actLookUpSelection->isChecked());
-    QVERIFY(m_form->actLookUpClipboard->isChecked());
+    QTRY_VERIFY(m_form->findChild<QAction *>(QStringLiteral("actLookUpSelection"))->isChecked());
+    QVERIFY(m_form->findChild<QAction *>(QStringLiteral("actLookUpClipboard"))->isChecked());
     QVERIFY(xclipSet(QStringLiteral("朋友"), QStringLiteral("clipboard")));
     QTRY_VERIFY_WITH_TIMEOUT(popupShows(QStringLiteral("朋友")), 5000);
 }

@@ -30,12 +30,8 @@ class StudyList;
 class StudyWindow;
 class TformEnlarge;
 class ReaderWindow;
-class Annotator;
-class QAction;
-class QSystemTrayIcon;
 class QToolButton;
-class SelectionPopup;
-class SelectionWatcher;
+class SelectionLookupSwitch;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -176,15 +172,11 @@ public:
     StudyList &studyList(); // made on first use; opens nothing
     StudyWindow *studyWindow() const { return m_studyWindow; }
     QPushButton *btStudy = nullptr, *btAddToStudy = nullptr;
-    // Looking up text selected in other programs (form1_lookup.cpp): the
-    // switch under the memo and its menu of sources, remembered; the
-    // watcher, the pop-up and the tray icon exist only while it is on.
+    // Looking up text selected in other programs: its switch under the
+    // memo (ui/selectionlookupswitch), answered in form1_lookup.cpp.
     void buildLookupControls(QWidget *parent);
-    void setSelectionLookup(bool on);
-    void lookUpSelectedText(const QString &text);
-    SelectionPopup *selectionPopup(); // made on first use
+    SelectionLookupSwitch *selectionLookup() const { return m_lookup; }
     QToolButton *btLookUp = nullptr;
-    QAction *actLookUpSelection = nullptr, *actLookUpPrimary = nullptr, *actLookUpClipboard = nullptr;
     // A window's first place (the radical chart's, the writing quiz's):
     // beside the card, on the screen.
     void placeBesideCard(QWidget *window);
@@ -283,13 +275,7 @@ private:
     StudyWindow *m_studyWindow = nullptr;
 
     void restoreSelectionLookup();
-    void updateLookupSources();
-    Annotator *lookupAnnotator(); // nullptr when the reader's tables cannot be read
-    SelectionWatcher *m_selectionWatcher = nullptr;
-    SelectionPopup *m_selectionPopup = nullptr;
-    QSystemTrayIcon *m_tray = nullptr;
-    std::shared_ptr<Annotator> m_lookupAnnotator;
-    std::uint64_t m_lookupSerial = 0;
+    SelectionLookupSwitch *m_lookup = nullptr;
 
     TformEnlarge *m_enlarge = nullptr;
     QStringList *m_startNotes = nullptr; // messages held back during start-up
